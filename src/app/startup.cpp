@@ -1,0 +1,107 @@
+#include "app/startup.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/app_context.hpp"
+#include "app/app_local_data.hpp"
+#include "app/opened_urls.hpp"
+#include "app/page_scripts.hpp"
+#include "app/window_registry.hpp"
+#include "bridge/call_key.hpp"
+#include "bridge/call_router.hpp"
+#include "bridge/page_call_endpoint.hpp"
+#include "services/dialog_service.hpp"
+#include "services/file_scope.hpp"
+#include "services/link_service.hpp"
+#include "services/page_file_server.hpp"
+#include "support/fatal.hpp"
+#include "support/worker_pool.hpp"
+
+namespace nx {
+namespace {
+
+constexpr std::string_view kAutomationFlag = "--automation";
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  const std::vector<std::string> args_after_program(argv + std::min(argc, 1), argv + argc);
+  const bool automation = std::ranges::find(args_after_program, kAutomationFlag) != args_after_program.end();
+  const EnvLookup env = process_environment();
+  const std::string data_dir = find_app_local_data_dir(env).value_or("");
+
+  // 1. The builder: everything the window system will need once it exists.
+  platform::WindowSystemConfig builder;
+  builder.data_dir = data_dir;
+  builder.automation = automation;
+  platform::WindowSystem* windows = nullptr;
+
+  // 2-4. The host services, in order: dialogs, files, links.
+  std::string call_key;
+  try {
+    call_key = generate_call_key();
+  } catch (const std::exception& e) {
+    fatal_exit(std::string("the host bridge cannot be built: ") + e.what());
+  }
+  DialogService dialogs(windows);
+  builder.page_scripts.push_back(replace_all(std::string(page_scripts::kBridge), "__NX_CALL_KEY__", call_key));
+  builder.page_scripts.emplace_back(page_scripts::kDialog);
+  FileScope file_scope(data_dir);
+  LinkService links(windows);
+  builder.page_scripts.emplace_back(page_scripts::kLink);
+
+  // 5-6. The set-up step's state and the command handler.
+  OpenedUrls opened_urls;
+  WorkerPool workers;
+  const CommandEnv command_env{opened_urls, env};
+  const DispatchEnv dispatch_env{
+      command_env, [&workers](std::function<void()> task) { workers.submit(std::move(task)); },
+      [&windows](std::function<void()> work) { windows->post_to_main(std::move(work)); }};
+  BridgeService* const services[] = {&dialogs, &links};
+  const RouterEnv router{call_key, dispatch_env, services};
+  PageCallEndpoint endpoint(router);
+
+  // 7. The context, built on its own thread.
+  AppContext context = build_app_context_on_thread();
+  builder.default_icon_rgba = context.default_icon_rgba;
+
+  PageFileServer page_files(context.page_files);
+  builder.hooks.page_file = [&page_files](auto request) { page_files.serve(std::move(request)); };
+  builder.hooks.local_file = [](auto request) { request->refuse("local files are not served yet"); };
+  builder.hooks.page_call = [&endpoint](auto request) { endpoint.on_request(std::move(request)); };
+  builder.hooks.script_message = [&endpoint](platform::ScriptMessage message) {
+    endpoint.on_script_message(std::move(message));
+  };
+  WindowRegistry registry([&windows] { windows->quit(); });
+  builder.hooks.window_closed = [&registry](const std::string& label) { registry.remove(label); };
+
+  // 8. The application.
+  auto built = platform::create_window_system(std::move(builder));
+  if (!built) fatal_exit("the application could not be run: " + built.error());
+  std::unique_ptr<platform::WindowSystem> window_system = std::move(*built);
+  windows = window_system.get();
+
+  // 9. The loop; the first turn opens main and stores the start-up files.
+  window_system->run([&] {
+    if (auto created = windows->create_window(context.main_window); !created) {
+      fatal_exit("Failed to setup app: " + created.error());
+    }
+    registry.add(context.main_window.label);
+    auto kept = keep_startup_arguments(args_after_program);
+    if (!kept) fatal_exit("Failed to setup app: " + kept.error());
+    for (const auto& path : *kept) file_scope.admit_file(path);
+    opened_urls.store(std::move(*kept));
+  });
+  return 0;
+}
+
+}  // namespace nx

@@ -1,0 +1,42 @@
+#include "bridge/dispatcher.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "commands/commands.hpp"
+
+namespace nx {
+namespace {
+
+constexpr auto kCommands = std::to_array<CommandSpec>({
+    {"get_opened_urls", RunsOn::MainThread, &commands::get_opened_urls},
+    {"get_app_local_data_dir", RunsOn::MainThread, &commands::get_app_local_data_dir},
+    {"get_diagnostics", RunsOn::MainThread, &commands::get_diagnostics},
+});
+
+Reply to_reply(const CommandResult& result) {
+  return result ? Reply::value(*result) : Reply::error(result.error());
+}
+
+}  // namespace
+
+std::span<const CommandSpec> host_commands() { return kCommands; }
+
+std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+bool dispatch_command(const DispatchEnv& env, const PageCall& call, const CallReply& reply) {
+  const auto it = std::ranges::find(kCommands, call.operation, &CommandSpec::name);
+  if (it == kCommands.end()) return false;
+  if (it->runs_on == RunsOn::MainThread) {
+    reply.send(to_reply(it->run(env.commands, call.args)));
+    return true;
+  }
+  env.run_task([run = it->run, &commands = env.commands, args = call.args, reply, post = env.post_to_main] {
+    auto answer = std::make_shared<Reply>(to_reply(run(commands, args)));
+    post([reply, answer] { reply.send(std::move(*answer)); });
+  });
+  return true;
+}
+
+}  // namespace nx

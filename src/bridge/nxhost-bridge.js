@@ -1,0 +1,183 @@
+// The page's one door to the host: window.nxHost. Injected at document start into built-in
+// pages only; carries this run's call key. Every member answers a promise; a failure rejects
+// with the host's error text itself (a string).
+(function () {
+  'use strict';
+  if (location.protocol !== 'noggintrix:' || window.nxHost) return;
+
+  const CALL_KEY = '__NX_CALL_KEY__';
+  const CALL_URL = 'nxipc://localhost/';
+  const FILE_URL = 'nxfile://localhost/';
+  const POLL_MS = 50;
+
+  let nextCallId = 1;
+  let useMessageChannel = false;
+  const waiting = [];
+  const listeners = new Map();
+
+  class TransportError extends Error {}
+
+  function messageChannel() {
+    const handlers = window.webkit && window.webkit.messageHandlers;
+    return handlers && handlers.nxipc ? handlers.nxipc : null;
+  }
+
+  function transportReady() {
+    return typeof fetch === 'function' || messageChannel() !== null;
+  }
+
+  function whenReady() {
+    if (transportReady()) return Promise.resolve();
+    return new Promise((resolve) => {
+      waiting.push(resolve);
+      if (waiting.length === 1) setTimeout(pollTransport, POLL_MS);
+    });
+  }
+
+  function pollTransport() {
+    if (!transportReady()) {
+      setTimeout(pollTransport, POLL_MS);
+      return;
+    }
+    waiting.splice(0).forEach((resolve) => resolve());
+  }
+
+  function toBytes(data) {
+    if (data instanceof Uint8Array) return data;
+    if (data instanceof ArrayBuffer) return new Uint8Array(data);
+    if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+    if (Array.isArray(data)) return Uint8Array.from(data);
+    throw 'file contents must be bytes';
+  }
+
+  async function callOverScheme(operation, args, bytes, id) {
+    const headers = { 'Nx-Callback': 'ok' + id, 'Nx-Error': 'err' + id, 'Nx-Call-Key': CALL_KEY };
+    let body;
+    if (bytes) {
+      headers['Content-Type'] = 'application/octet-stream';
+      headers['Nx-Args'] = encodeURIComponent(JSON.stringify(args));
+      body = bytes;
+    } else {
+      headers['Content-Type'] = 'application/json';
+      body = JSON.stringify(args);
+    }
+    let response;
+    try {
+      response = await fetch(CALL_URL + encodeURIComponent(operation), { method: 'POST', headers, body });
+    } catch (_) {
+      throw new TransportError();
+    }
+    const outcome = response.headers.get('Nx-Outcome');
+    const type = response.headers.get('Content-Type') || '';
+    if (outcome === 'ok' && type.startsWith('application/octet-stream')) {
+      return new Uint8Array(await response.arrayBuffer());
+    }
+    const value = JSON.parse(await response.text());
+    if (outcome === 'ok') return value;
+    throw value;
+  }
+
+  async function callOverMessages(operation, args, bytes, id) {
+    const message = {
+      operation, args, callback: 'ok' + id, error: 'err' + id, key: CALL_KEY,
+      bytes: bytes ? Array.from(bytes) : null,
+    };
+    const answer = JSON.parse(await messageChannel().postMessage(JSON.stringify(message)));
+    if (!answer.ok) throw answer.value;
+    return answer.bytes ? Uint8Array.from(answer.bytes) : answer.value;
+  }
+
+  async function call(operation, args, bytes) {
+    await whenReady();
+    const id = nextCallId++;
+    if (!useMessageChannel) {
+      try {
+        return await callOverScheme(operation, args || {}, bytes, id);
+      } catch (error) {
+        if (!(error instanceof TransportError) || messageChannel() === null) {
+          if (error instanceof TransportError) throw 'the host could not be reached';
+          throw error;
+        }
+        useMessageChannel = true;
+      }
+    }
+    return callOverMessages(operation, args || {}, bytes, id);
+  }
+
+  function withBase(args, options) {
+    if (options && options.base) args.base = options.base;
+    return args;
+  }
+
+  const encoder = new TextEncoder();
+
+  const fs = Object.freeze({
+    exists: (path, options) => call('fs.exists', withBase({ path }, options)),
+    mkdir: (path, options) => call('fs.mkdir', withBase({ path, recursive: !!(options && options.recursive) }, options)),
+    readTextFile: (path, options) => call('fs.readTextFile', withBase({ path }, options)),
+    readFile: (path, options) => call('fs.readFile', withBase({ path }, options)),
+    writeTextFile: (path, contents, options) =>
+      call('fs.writeTextFile', withBase({ path }, options), encoder.encode(String(contents))),
+    writeFile: (path, data, options) => {
+      let bytes;
+      try { bytes = toBytes(data); } catch (text) { return Promise.reject(text); }
+      return call('fs.writeFile', withBase({ path }, options), bytes);
+    },
+    remove: (path, options) => call('fs.remove', withBase({ path, recursive: !!(options && options.recursive) }, options)),
+    rename: (oldPath, newPath, options) => {
+      const args = { oldPath, newPath };
+      if (options && options.base) args.base = options.base;
+      if (options && 'oldBase' in options) args.oldBase = options.oldBase;
+      if (options && 'newBase' in options) args.newBase = options.newBase;
+      return call('fs.rename', args);
+    },
+    readDir: (path, options) => call('fs.readDir', withBase({ path }, options)),
+  });
+
+  const dialog = Object.freeze({
+    open: (options) => call('dialog.open', options || {}),
+    save: (options) => call('dialog.save', options || {}),
+    message: (text) => call('dialog.message', { message: String(text) }),
+  });
+
+  const event = Object.freeze({
+    listen: async (name, handler) => {
+      await call('event.listen', { event: String(name) });
+      if (!listeners.has(name)) listeners.set(name, new Set());
+      const entry = (payload) => handler({ event: name, payload });
+      listeners.get(name).add(entry);
+      return () => {
+        const set = listeners.get(name);
+        if (!set || !set.delete(entry)) return;
+        if (set.size === 0) {
+          listeners.delete(name);
+          call('event.unlisten', { event: String(name) }).catch(() => {});
+        }
+      };
+    },
+  });
+
+  const windows = Object.freeze({
+    getAll: () => call('window.getAll', {}),
+    show: (label) => call('window.show', { label }),
+    setFocus: (label) => call('window.setFocus', { label }),
+    create: (label, options) => call('window.create', Object.assign({}, options || {}, { label })),
+  });
+
+  const nxHost = {
+    invoke: (command, args = {}) => call(String(command), args),
+    fs,
+    dialog,
+    event,
+    window: windows,
+    convertFileSrc: (path) => FILE_URL + encodeURIComponent(String(path)),
+  };
+  // The host delivers its events here; not enumerable, not part of the page's surface.
+  Object.defineProperty(nxHost, '__emit', {
+    value: (name, payload) => {
+      const set = listeners.get(name);
+      if (set) [...set].forEach((entry) => { try { entry(payload); } catch (e) { console.error(e); } });
+    },
+  });
+  Object.defineProperty(window, 'nxHost', { value: Object.freeze(nxHost), enumerable: true });
+})();

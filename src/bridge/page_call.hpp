@@ -1,0 +1,81 @@
+// One call from the page to the host, as read from a request of the page-to-host scheme, and
+// the one answer it gets.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "support/result.hpp"
+
+namespace nx {
+
+// Names of the request and answer headers; the bridge page script uses the same names.
+namespace call_headers {
+inline constexpr std::string_view kCallback = "Nx-Callback";
+inline constexpr std::string_view kError = "Nx-Error";
+inline constexpr std::string_view kCallKey = "Nx-Call-Key";
+inline constexpr std::string_view kArgs = "Nx-Args";
+inline constexpr std::string_view kOutcome = "Nx-Outcome";
+}  // namespace call_headers
+
+struct PageCall {
+  std::string operation;   // a host command ("get_diagnostics") or a dotted bridge operation ("fs.readFile")
+  nlohmann::json args = nlohmann::json::object();
+  std::string body;        // raw bytes, for operations that carry a file's bytes
+  std::string callback_id;
+  std::string error_id;
+  std::string call_key;
+};
+
+// Where a call came from: permission grants depend on both.
+struct CallOrigin {
+  bool from_builtin_page = false;
+  std::string window_label;
+};
+
+struct RawPageRequest {
+  std::string_view method;
+  std::string_view path;  // the request path, percent-encoded, starting with "/"
+  std::function<std::optional<std::string>(std::string_view name)> header;
+  std::string body;
+};
+
+Result<PageCall> parse_page_request(RawPageRequest request);
+
+struct Reply {
+  bool ok = true;
+  bool is_bytes = false;
+  std::string body;  // JSON text, or raw bytes when is_bytes
+
+  static Reply value(const nlohmann::json& v) { return {true, false, v.dump()}; }
+  static Reply error(std::string_view text) { return {false, false, nlohmann::json(std::string(text)).dump()}; }
+  static Reply bytes(std::string data) { return {true, true, std::move(data)}; }
+};
+
+// Answers one page call exactly once; copies share the same call, so a task can carry one.
+class CallReply {
+ public:
+  using Sink = std::function<void(Reply)>;
+  explicit CallReply(Sink sink) : state_(std::make_shared<State>(State{std::move(sink), false})) {}
+
+  void send(Reply reply) const {
+    if (state_->answered) return;
+    state_->answered = true;
+    state_->sink(std::move(reply));
+  }
+  void succeed(const nlohmann::json& v) const { send(Reply::value(v)); }
+  void fail(std::string_view text) const { send(Reply::error(text)); }
+  bool answered() const { return state_->answered; }
+
+ private:
+  struct State {
+    Sink sink;
+    bool answered;
+  };
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace nx

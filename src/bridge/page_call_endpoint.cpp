@@ -1,0 +1,113 @@
+#include "bridge/page_call_endpoint.hpp"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace nx {
+namespace {
+
+constexpr std::size_t kMaxDroppedKept = 256;
+
+std::vector<std::pair<std::string, std::string>> cors_headers() {
+  return {{"Access-Control-Allow-Origin", std::string(kPageOrigin)},
+          {"Access-Control-Expose-Headers", std::string(call_headers::kOutcome)},
+          {"Cache-Control", "no-store"}};
+}
+
+platform::Response to_response(const Reply& reply) {
+  platform::Response response;
+  response.content_type = reply.is_bytes ? "application/octet-stream" : "application/json";
+  response.headers = cors_headers();
+  response.headers.emplace_back(call_headers::kOutcome, reply.ok ? "ok" : "error");
+  response.body = reply.body;
+  return response;
+}
+
+platform::Response preflight_response() {
+  platform::Response response;
+  response.status = 204;
+  response.content_type = "text/plain";
+  response.headers = cors_headers();
+  response.headers.emplace_back("Access-Control-Allow-Methods", "POST");
+  response.headers.emplace_back("Access-Control-Allow-Headers",
+                                "Content-Type, Nx-Callback, Nx-Error, Nx-Call-Key, Nx-Args");
+  response.headers.emplace_back("Access-Control-Max-Age", "86400");
+  return response;
+}
+
+}  // namespace
+
+bool is_builtin_page(std::string_view page_uri) {
+  return page_uri.starts_with(kPageOrigin) && page_uri.size() > kPageOrigin.size() && page_uri[kPageOrigin.size()] == '/';
+}
+
+void PageCallEndpoint::on_request(std::unique_ptr<platform::SchemeRequest> request) {
+  std::shared_ptr<platform::SchemeRequest> shared(std::move(request));
+  if (shared->method() == "OPTIONS") {
+    shared->respond(preflight_response());
+    return;
+  }
+  RawPageRequest raw{.method = "", .path = "", .header = {}, .body = {}};
+  const std::string method = shared->method();
+  const std::string path = shared->path();
+  raw.method = method;
+  raw.path = path;
+  raw.header = [&](std::string_view name) { return shared->header(name); };
+  raw.body = shared->take_body();
+  auto call = parse_page_request(std::move(raw));
+  if (!call) {
+    shared->respond(to_response(Reply::error(call.error())));
+    return;
+  }
+  const CallOrigin origin{is_builtin_page(shared->page_uri()), shared->window_label()};
+  CallReply reply([shared](Reply answer) { shared->respond(to_response(answer)); });
+  if (!route_page_call(router_, *call, origin, reply)) {
+    if (dropped_.size() >= kMaxDroppedKept) dropped_.erase(dropped_.begin());
+    dropped_.push_back(std::move(shared));
+  }
+}
+
+void PageCallEndpoint::on_script_message(platform::ScriptMessage message) {
+  const auto answer = [reply = message.reply](const Reply& r) {
+    nlohmann::json out = {{"ok", r.ok}};
+    if (r.is_bytes) {
+      out["bytes"] = std::vector<std::uint8_t>(r.body.begin(), r.body.end());
+    } else {
+      out["value"] = nlohmann::json::parse(r.body);
+    }
+    reply(out.dump());
+  };
+  const auto parsed = nlohmann::json::parse(message.json, nullptr, false);
+  PageCall call;
+  try {
+    if (!parsed.is_object()) throw std::invalid_argument("not an object");
+    call.operation = parsed.at("operation").get<std::string>();
+    call.args = parsed.value("args", nlohmann::json::object());
+    call.callback_id = parsed.value("callback", "");
+    call.error_id = parsed.value("error", "");
+    call.call_key = parsed.value("key", "");
+    if (const auto bytes = parsed.find("bytes"); bytes != parsed.end() && bytes->is_array()) {
+      for (const auto& b : *bytes) call.body.push_back(static_cast<char>(b.get<std::uint8_t>()));
+    }
+  } catch (const std::exception&) {
+    answer(Reply::error("the page call cannot be read"));
+    return;
+  }
+  if (!call.args.is_object()) {
+    answer(Reply::error("the page call's arguments are not a JSON object"));
+    return;
+  }
+  if (call.callback_id.empty() || call.error_id.empty()) {
+    answer(Reply::error("the page call has no callback identifier"));
+    return;
+  }
+  if (call.call_key.empty()) {
+    answer(Reply::error("the page call has no call key"));
+    return;
+  }
+  const CallOrigin origin{is_builtin_page(message.page_uri), message.window_label};
+  // A dropped call simply never calls back; the engine keeps the reply pending.
+  route_page_call(router_, call, origin, CallReply(answer));
+}
+
+}  // namespace nx

@@ -1,0 +1,30 @@
+// The two transports of page calls: requests of the nxipc scheme and, as a fallback, script
+// messages. Both end in route_page_call; answers always leave from the main thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "bridge/call_router.hpp"
+#include "platform/platform.hpp"
+
+namespace nx {
+
+inline constexpr std::string_view kPageOrigin = "noggintrix://localhost";
+
+bool is_builtin_page(std::string_view page_uri);
+
+class PageCallEndpoint {
+ public:
+  explicit PageCallEndpoint(const RouterEnv& router) : router_(router) {}
+
+  void on_request(std::unique_ptr<platform::SchemeRequest> request);
+  void on_script_message(platform::ScriptMessage message);
+
+ private:
+  const RouterEnv& router_;
+  // Calls with a wrong key are never answered; they are kept so the engine never sees them end.
+  std::vector<std::shared_ptr<platform::SchemeRequest>> dropped_;
+};
+
+}  // namespace nx

@@ -1,0 +1,20 @@
+// What host commands may reach of the host: the start-up file list, the environment, and the
+// window operations of later commands. Built once by the start-up; commands never own state.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_local_data.hpp"
+#include "app/opened_urls.hpp"
+#include "support/result.hpp"
+
+namespace nx {
+
+struct CommandEnv {
+  OpenedUrls& opened_urls;
+  EnvLookup env;
+};
+
+using CommandResult = Result<nlohmann::json>;
+
+}  // namespace nx

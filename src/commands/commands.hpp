@@ -1,0 +1,12 @@
+// The host commands, one file each.
+#pragma once
+
+#include "commands/command_env.hpp"
+
+namespace nx::commands {
+
+CommandResult get_opened_urls(const CommandEnv& env, const nlohmann::json& args);
+CommandResult get_app_local_data_dir(const CommandEnv& env, const nlohmann::json& args);
+CommandResult get_diagnostics(const CommandEnv& env, const nlohmann::json& args);
+
+}  // namespace nx::commands

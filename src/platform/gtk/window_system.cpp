@@ -1,0 +1,264 @@
+// The GTK 3 + WebKitGTK backend of the window system: the application and its loop, the one
+// web context (profile under the app-local-data folder), the three schemes, windows and views.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/scheme_request.hpp"
+#include "platform/platform.hpp"
+
+namespace nx::platform {
+namespace gtk {
+namespace {
+
+constexpr const char* kPageScheme = "noggintrix";
+constexpr const char* kLocalFileScheme = "nxfile";
+constexpr const char* kPageCallScheme = "nxipc";
+constexpr const char* kMessageHandler = "nxipc";
+constexpr const char* kBuiltInPattern = "noggintrix://localhost/*";
+
+void handle_scheme(WebKitURISchemeRequest* request, gpointer user_data) {
+  auto* handler = static_cast<SchemeHandler*>(user_data);
+  (*handler)(std::make_unique<GtkSchemeRequest>(request));
+}
+
+class GtkWindowSystem final : public WindowSystem {
+ public:
+  explicit GtkWindowSystem(WindowSystemConfig config) : config_(std::move(config)) {
+    app_ = GObjectPtr<GtkApplication>(gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE));
+  }
+
+  void run(std::function<void()> first_turn) override {
+    first_turn_ = std::move(first_turn);
+    g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                       auto* me = static_cast<GtkWindowSystem*>(self);
+                       me->install_default_icon();
+                       // Hold the application until the window registry says it is empty.
+                       g_application_hold(G_APPLICATION(me->app_.get()));
+                       if (me->first_turn_) me->first_turn_();
+                     }),
+                     this);
+    g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+  }
+
+  void quit() override { g_application_quit(G_APPLICATION(app_.get())); }
+
+  Result<void> create_window(const WindowSpec& spec) override {
+    ensure_context();
+    GtkWidget* window = gtk_application_window_new(app_.get());
+    if (!window) return fail("the window " + spec.label + " could not be created");
+    gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+    gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable);
+
+    WebKitWebView* view = create_view(spec.label);
+    if (!view) {
+      gtk_widget_destroy(window);
+      return fail("the web view of window " + spec.label + " could not be created");
+    }
+    set_view_label(view, spec.label);
+    if (!main_view_) main_view_ = view;
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+    auto* label = new std::string(spec.label);
+    g_object_set_data(G_OBJECT(window), "nx-system", this);
+    g_signal_connect_data(
+        window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
+          auto* self = static_cast<GtkWindowSystem*>(g_object_get_data(G_OBJECT(w), "nx-system"));
+          const std::string closed = *static_cast<std::string*>(data);
+          self->forget_view(closed);
+          if (self->config_.hooks.window_closed) self->config_.hooks.window_closed(closed);
+        }),
+        label, [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
+    // Ending an automation session closes the view; close its window through the normal path.
+    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer) {
+                       if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v)); GTK_IS_WINDOW(top)) {
+                         gtk_widget_destroy(top);
+                       }
+                     }),
+                     nullptr);
+    views_[spec.label] = view;
+    webkit_web_view_load_uri(view, spec.url.c_str());
+    gtk_widget_show_all(window);
+    gtk_window_present(GTK_WINDOW(window));
+    return {};
+  }
+
+  void post_to_main(std::function<void()> work) override {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  void show_message(std::string_view text) override {
+    GtkWindow* parent = nullptr;
+    if (main_view_) {
+      GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(main_view_));
+      if (GTK_IS_WINDOW(top)) parent = GTK_WINDOW(top);
+    }
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
+                                               "%s", std::string(text).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), "Noggintrix Trivia");
+    g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show(dialog);
+  }
+
+  Result<void> open_uri_with_default_handler(std::string_view uri) override {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(std::string(uri).c_str(), nullptr, &error)) {
+      std::string message = error ? error->message : "the link could not be opened";
+      g_clear_error(&error);
+      return fail(message);
+    }
+    return {};
+  }
+
+ private:
+  void install_default_icon() {
+    if (config_.default_icon_rgba.size() != 32 * 32 * 4) return;
+    GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(config_.default_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                        32, 32, 32 * 4, nullptr, nullptr));
+    gtk_window_set_default_icon(icon.get());
+  }
+
+  void forget_view(const std::string& label) {
+    const auto it = views_.find(label);
+    if (it == views_.end()) return;
+    if (it->second == main_view_) main_view_ = nullptr;
+    views_.erase(it);
+  }
+
+  void ensure_context() {
+    if (context_) return;
+    const std::string cache_dir = config_.data_dir + "/cache";
+    GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", config_.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+    context_ = GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
+    WebKitWebContext* ctx = context_.get();
+    // Each handler lives as long as this object, which outlives the loop.
+    webkit_web_context_register_uri_scheme(ctx, kPageScheme, handle_scheme, &config_.hooks.page_file, nullptr);
+    webkit_web_context_register_uri_scheme(ctx, kLocalFileScheme, handle_scheme, &config_.hooks.local_file, nullptr);
+    webkit_web_context_register_uri_scheme(ctx, kPageCallScheme, handle_scheme, &config_.hooks.page_call, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);
+    for (const char* scheme : {kPageScheme, kLocalFileScheme, kPageCallScheme}) {
+      webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    }
+    if (config_.automation) {
+      webkit_web_context_set_automation_allowed(ctx, TRUE);
+      g_signal_connect(ctx, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                         WebKitApplicationInfo* info = webkit_application_info_new();
+                         webkit_application_info_set_name(info, "Noggintrix Trivia");
+                         webkit_application_info_set_version(info, 1, 0, 4);
+                         webkit_automation_session_set_application_info(session, info);
+                         webkit_application_info_unref(info);
+                         g_signal_connect(session, "create-web-view",
+                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer me) -> WebKitWebView* {
+                                            return static_cast<GtkWindowSystem*>(me)->main_view_;
+                                          }),
+                                          self);
+                       }),
+                       this);
+    }
+  }
+
+  WebKitWebView* create_view(const std::string& label) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    g_object_set_data_full(G_OBJECT(content), "nx-window-label", g_strdup(label.c_str()), g_free);
+    const char* allow[] = {kBuiltInPattern, nullptr};
+    for (const auto& source : config_.page_scripts) {
+      WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+    }
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::nxipc",
+                     G_CALLBACK(+[](WebKitUserContentManager* ucm, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                       const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(ucm), "nx-window-label"));
+                       static_cast<GtkWindowSystem*>(self)->on_script_message(label ? label : "", value, reply);
+                       return TRUE;
+                     }),
+                     this);
+    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    GtkWidget* widget = nullptr;
+    if (main_view_) {
+      // A related view shares the main view's web process, profile and bridge.
+      widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", main_view_, "user-content-manager", content,
+                                       "website-policies", policies, nullptr));
+    } else {
+      widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                       content, "website-policies", policies, "is-controlled-by-automation",
+                                       config_.automation ? TRUE : FALSE, nullptr));
+    }
+    g_object_unref(policies);
+    g_object_unref(content);
+    if (!widget) return nullptr;
+    auto* view = WEBKIT_WEB_VIEW(widget);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+    if (g_getenv("NX_CONSOLE_TO_STDOUT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) -> gboolean {
+                       if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+                       auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                       // A dropped file must never replace the page.
+                       if (uri && g_str_has_prefix(uri, "file:")) {
+                         webkit_policy_decision_ignore(decision);
+                         return TRUE;
+                       }
+                       return FALSE;
+                     }),
+                     nullptr);
+    return view;
+  }
+
+  void on_script_message(const std::string& label, JSCValue* value, WebKitScriptMessageReply* reply) {
+    if (!config_.hooks.script_message || !jsc_value_is_string(value)) {
+      webkit_script_message_reply_return_error_message(reply, "the page call is not a text message");
+      return;
+    }
+    char* text = jsc_value_to_string(value);
+    ScriptMessage message;
+    message.json = text ? text : "";
+    g_free(text);
+    if (const auto it = views_.find(label); it != views_.end()) {
+      const char* uri = webkit_web_view_get_uri(it->second);
+      message.page_uri = uri ? uri : "";
+    }
+    message.window_label = label;
+    webkit_script_message_reply_ref(reply);
+    GObjectPtr<JSCContext> context = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
+    message.reply = [reply, context](std::string answer) {
+      GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), answer.c_str()));
+      webkit_script_message_reply_return_value(reply, result.get());
+      webkit_script_message_reply_unref(reply);
+    };
+    config_.hooks.script_message(std::move(message));
+  }
+
+  WindowSystemConfig config_;
+  GObjectPtr<GtkApplication> app_;
+  GObjectPtr<WebKitWebContext> context_;
+  WebKitWebView* main_view_ = nullptr;
+  std::map<std::string, WebKitWebView*> views_;
+  std::function<void()> first_turn_;
+};
+
+}  // namespace
+}  // namespace gtk
+
+Result<std::unique_ptr<WindowSystem>> create_window_system(WindowSystemConfig config) {
+  if (!gtk_init_check(nullptr, nullptr)) return fail("the window system cannot be started: no display could be opened");
+  return std::unique_ptr<WindowSystem>(std::make_unique<gtk::GtkWindowSystem>(std::move(config)));
+}
+
+}  // namespace nx::platform

@@ -1,0 +1,95 @@
+// What the host needs of the window system and the web engine, and nothing more. Only
+// platform/gtk/ implements it; nothing outside that folder names GTK or WebKit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/result.hpp"
+
+namespace nx::platform {
+
+struct Response {
+  int status = 200;
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+// One request of a custom scheme; answered exactly once, or kept unanswered on purpose.
+class SchemeRequest {
+ public:
+  virtual ~SchemeRequest() = default;
+  virtual std::string path() const = 0;  // percent-encoded, starting with "/"
+  virtual std::string method() const = 0;
+  virtual std::optional<std::string> header(std::string_view name) const = 0;
+  virtual std::string take_body() = 0;
+  virtual std::string page_uri() const = 0;      // the page of the web view that asked
+  virtual std::string window_label() const = 0;  // "" when the view belongs to no window
+  virtual void respond(Response response) = 0;
+  // Streams a file from disk without reading it whole.
+  virtual void respond_with_file(const std::string& path, std::string_view content_type,
+                                 std::vector<std::pair<std::string, std::string>> headers) = 0;
+  virtual void refuse(std::string_view reason) = 0;
+};
+
+using SchemeHandler = std::function<void(std::unique_ptr<SchemeRequest>)>;
+
+// A message of the fallback page-call channel: its JSON text and a one-time reply.
+struct ScriptMessage {
+  std::string json;
+  std::string page_uri;
+  std::string window_label;
+  std::function<void(std::string reply_json)> reply;
+};
+
+struct Hooks {
+  SchemeHandler page_file;   // noggintrix://
+  SchemeHandler local_file;  // nxfile://
+  SchemeHandler page_call;   // nxipc://
+  std::function<void(ScriptMessage)> script_message;
+  std::function<void(const std::string& label)> window_closed;
+};
+
+struct WindowSpec {
+  std::string label;
+  std::string title;
+  std::string url;
+  int width = 800;
+  int height = 600;
+  bool resizable = true;
+  bool accepts_file_drops = false;
+};
+
+struct WindowSystemConfig {
+  std::string data_dir;                  // the web view profile (local storage, IndexedDB)
+  std::vector<std::string> page_scripts;  // injected at document start into built-in pages
+  std::span<const std::uint8_t> default_icon_rgba;  // 32 x 32
+  bool automation = false;
+  Hooks hooks;
+};
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+  // Runs the event loop; first_turn runs on its first turn. Returns once quit() is called.
+  virtual void run(std::function<void()> first_turn) = 0;
+  virtual void quit() = 0;
+  virtual Result<void> create_window(const WindowSpec& spec) = 0;
+  // Safe from any thread: the closure runs on the main loop.
+  virtual void post_to_main(std::function<void()> work) = 0;
+  // A non-modal message box; returns at once.
+  virtual void show_message(std::string_view text) = 0;
+  virtual Result<void> open_uri_with_default_handler(std::string_view uri) = 0;
+};
+
+Result<std::unique_ptr<WindowSystem>> create_window_system(WindowSystemConfig config);
+
+}  // namespace nx::platform

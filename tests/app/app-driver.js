@@ -1,0 +1,162 @@
+// Drives the real application: starts it with --automation under the current display, attaches
+// WebKitWebDriver to its own web view and runs script in the page. Not a test file itself.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+
+const APP = process.env.NX_APP || path.join(__dirname, '../../build/noggintrix');
+const REQUEST_TIMEOUT_MS = 30000;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function delay(ms) { return new Promise((r) => setTimeout(r, ms)); }
+
+async function waitForPort(port, child, label, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (child.exitCode !== null) throw new Error(`${label} exited early with code ${child.exitCode}`);
+    const open = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => { socket.destroy(); resolve(true); });
+      socket.once('error', () => resolve(false));
+    });
+    if (open) return;
+    await delay(100);
+  }
+  throw new Error(`${label} did not open port ${port}`);
+}
+
+function exitPromise(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null) resolve(child.exitCode);
+    else child.once('exit', (code, signal) => resolve(code === null ? signal : code));
+  });
+}
+
+function killGroup(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  try { process.kill(-child.pid, 'SIGKILL'); } catch (_) { /* already gone */ }
+}
+
+// A fresh data folder per run, so every test starts from an empty profile unless it says otherwise.
+function makeDataHome() { return fs.mkdtempSync(path.join(os.tmpdir(), 'nx-app-')); }
+
+function hostEnv(extra) {
+  return { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'disabled:', NO_AT_BRIDGE: '1', ...extra };
+}
+
+// Runs the binary without automation and answers its exit code and standard error.
+function runPlain(args, { env = {}, dataHome = makeDataHome(), timeoutMs = 20000 } = {}) {
+  return new Promise((resolve) => {
+    const child = spawn(APP, args, { env: hostEnv({ XDG_DATA_HOME: dataHome, ...env }), detached: true });
+    let stderr = '';
+    child.stderr.on('data', (d) => { stderr += d; });
+    const timer = setTimeout(() => killGroup(child), timeoutMs);
+    child.once('exit', (code, signal) => { clearTimeout(timer); resolve({ code, signal, stderr }); });
+  });
+}
+
+class AppSession {
+  constructor(app, driver, driverPort, sessionId, dataHome) {
+    this.app = app;
+    this.driver = driver;
+    this.base = `http://127.0.0.1:${driverPort}/session/${sessionId}`;
+    this.dataHome = dataHome;
+    this.exited = exitPromise(app);
+    this.stderr = '';
+    app.stderr.on('data', (d) => { this.stderr += d; });
+  }
+
+  async command(method, suffix, body) {
+    return request(method, this.base + suffix, body);
+  }
+
+  // Runs an async function body in the page; `args` are passed as arguments[0..]; the last
+  // argument is the WebDriver callback. Page code `return`s through `done(value)`.
+  async run(body, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      (async () => { ${body} })().then((v) => done({ ok: true, v }), (e) => done({ ok: false, v: (typeof e === 'string' ? e : String(e && e.message || e)) , isString: typeof e === 'string' }));`;
+    const answer = await this.command('POST', '/execute/async', { script, args });
+    return answer;
+  }
+
+  async eval(body, ...args) {
+    const answer = await this.run(body, ...args);
+    if (!answer.ok) throw new Error(`page error: ${answer.v}`);
+    return answer.v;
+  }
+
+  async waitForPage(predicate = "document.readyState === 'complete'", timeoutMs = 20000) {
+    const deadline = Date.now() + timeoutMs;
+    while (Date.now() < deadline) {
+      try {
+        if (await this.eval(`return !!(${predicate});`)) return;
+      } catch (_) { /* page still loading */ }
+      await delay(100);
+    }
+    throw new Error(`page never satisfied: ${predicate}`);
+  }
+
+  // Ends the driver; the app is left running unless kill is asked.
+  async close({ kill = true } = {}) {
+    killGroup(this.driver);
+    if (kill) killGroup(this.app);
+  }
+}
+
+async function request(method, url, body) {
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(), REQUEST_TIMEOUT_MS);
+  try {
+    const response = await fetch(url, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: controller.signal,
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+async function startApp({ args = [], env = {}, dataHome = makeDataHome() } = {}) {
+  const inspectorPort = await freePort();
+  const driverPort = await freePort();
+  const app = spawn(APP, ['--automation', ...args], {
+    env: hostEnv({ XDG_DATA_HOME: dataHome, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, ...env }),
+    detached: true,
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  const driver = spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
+    env: hostEnv({}), detached: true, stdio: 'ignore',
+  });
+  try {
+    await waitForPort(inspectorPort, app, 'the application');
+    await waitForPort(driverPort, driver, 'WebKitWebDriver');
+    const session = await request('POST', `http://127.0.0.1:${driverPort}/session`, { capabilities: {} });
+    const s = new AppSession(app, driver, driverPort, session.sessionId, dataHome);
+    await s.waitForPage("location.href.startsWith('noggintrix://localhost/') && document.readyState === 'complete'");
+    return s;
+  } catch (error) {
+    killGroup(driver);
+    killGroup(app);
+    throw error;
+  }
+}
+
+module.exports = { startApp, runPlain, makeDataHome, delay, APP };
