@@ -1,0 +1,219 @@
+// The page-call road without a display: request parsing, the call key, the permission table,
+// argument reading and the dispatcher's answers.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "app/opened_urls.hpp"
+#include "bridge/args.hpp"
+#include "bridge/call_router.hpp"
+#include "bridge/permissions.hpp"
+
+namespace nx {
+namespace {
+
+struct Recorder {
+  std::vector<Reply> replies;
+  CallReply reply() {
+    return CallReply([this](Reply r) { replies.push_back(std::move(r)); });
+  }
+};
+
+class RouterTest : public ::testing::Test {
+ protected:
+  OpenedUrls opened;
+  CommandEnv commands{opened, [](const char* name) -> std::optional<std::string> {
+                        if (std::string_view(name) == "XDG_DATA_HOME") return "/data";
+                        return std::nullopt;
+                      }};
+  DispatchEnv dispatch{commands, [](std::function<void()> task) { task(); },
+                       [](std::function<void()> work) { work(); }};
+  RouterEnv router{"secret-key", dispatch, {}};
+  CallOrigin main_page{true, "main"};
+
+  std::optional<Reply> call(std::string operation, nlohmann::json args = nlohmann::json::object(),
+                            std::string key = "secret-key", CallOrigin origin = {true, "main"}) {
+    Recorder recorder;
+    PageCall c{.operation = std::move(operation), .args = std::move(args), .body = {}, .callback_id = "1",
+               .error_id = "2", .call_key = std::move(key)};
+    route_page_call(router, c, origin, recorder.reply());
+    if (recorder.replies.empty()) return std::nullopt;
+    EXPECT_EQ(recorder.replies.size(), 1u);
+    return recorder.replies.front();
+  }
+};
+
+std::string error_text(const Reply& r) { return nlohmann::json::parse(r.body).get<std::string>(); }
+
+TEST_F(RouterTest, WrongCallKeyIsDroppedWithoutAnAnswer) {
+  EXPECT_FALSE(call("get_diagnostics", {}, "other-key").has_value());
+  EXPECT_FALSE(call("get_diagnostics", {}, "secret-ke").has_value());
+  EXPECT_FALSE(call("fs.readFile", {}, "").has_value());
+  EXPECT_TRUE(call("get_diagnostics").has_value());
+}
+
+TEST_F(RouterTest, CommandNamesMatchExactly) {
+  for (const char* name : {"GET_DIAGNOSTICS", "get_diagnostics ", "get_diag", "Get_Diagnostics"}) {
+    const auto r = call(name);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->ok);
+    EXPECT_EQ(error_text(*r), "Command " + std::string(name) + " not found");
+  }
+}
+
+TEST_F(RouterTest, DiagnosticsKeysGoOutInByteOrderWhateverTheArguments) {
+  const std::string expected =
+      R"({"appLocalData":"/data/com.noggintrix.trivia","arch":"x86_64","platform":"linux","version":"1.0.4"})";
+  for (const auto& args : {nlohmann::json::object(), nlohmann::json{{"extra", 1}, {"url", "x"}}}) {
+    const auto r = call("get_diagnostics", args);
+    ASSERT_TRUE(r && r->ok);
+    EXPECT_EQ(r->body, expected);
+  }
+}
+
+TEST_F(RouterTest, OpenedUrlsAreAnsweredOnceThenEmpty) {
+  opened.store({"/tmp/a.nxquiz", "-", ""});
+  opened.store({"ignored"});
+  EXPECT_EQ(call("get_opened_urls")->body, R"(["/tmp/a.nxquiz","-",""])");
+  EXPECT_EQ(call("get_opened_urls")->body, "[]");
+}
+
+struct AclCase {
+  std::string operation;
+  std::string window;
+  bool builtin;
+  bool granted;
+};
+
+TEST_F(RouterTest, PermissionTable) {
+  const std::vector<AclCase> cases = {
+      {"fs.readFile", "main", true, true},
+      {"fs.readFile", "print-preview", true, true},
+      {"window.show", "print-preview", true, true},
+      {"window.setFocus", "main", true, true},
+      {"window.create", "main", true, true},
+      {"event.listen", "print-preview", true, true},
+      {"window.hide", "main", true, false},
+      {"window.close", "print-preview", true, false},
+      {"window.center", "main", true, false},
+      {"window.setTitle", "main", true, false},
+      {"dialog.confirm", "main", true, false},
+      {"webview.close", "main", true, false},
+      {"fs.size", "main", true, false},
+      {"fs.readFile", "main", false, false},
+      {"dialog.message", "main", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation + " from " + c.window);
+    EXPECT_EQ(is_granted(c.operation, {c.builtin, c.window}), c.granted);
+    const auto r = call(c.operation, {}, "secret-key", {c.builtin, c.window});
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->ok);  // no service is attached here, so granted ones are "not supported"
+    EXPECT_EQ(error_text(*r), c.granted ? not_supported_text(c.operation) : "Command " + c.operation + " not allowed by ACL");
+  }
+}
+
+TEST(PermissionTableData, EveryFamilyHasItsGrants) {
+  std::map<std::string, int> per_family;
+  for (const auto& p : granted_operations()) {
+    EXPECT_EQ(p.window_pattern, "*");
+    ++per_family[std::string(p.operation.substr(0, p.operation.find('.')))];
+  }
+  // window.create belongs to the web-view family although it shares the window prefix.
+  const std::map<std::string, int> expected = {{"app", 8},   {"event", 4}, {"dialog", 3}, {"fs", 24},  {"image", 5},
+                                               {"menu", 22}, {"path", 8},  {"resources", 1}, {"opener", 1},
+                                               {"tray", 12}, {"webview", 4}, {"window", 32}};
+  EXPECT_EQ(per_family, expected);
+  EXPECT_EQ(file_scope_names().size(), 2u);
+}
+
+TEST(ArgumentReading, ErrorTexts) {
+  struct Case {
+    nlohmann::json args;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {nlohmann::json::object(),
+       "invalid args `packId` for command `download_owned_pack`: command download_owned_pack missing required key packId"},
+      {{{"packid", "x"}},
+       "invalid args `packId` for command `download_owned_pack`: command download_owned_pack missing required key packId"},
+      {{{"packId", 7}},
+       "invalid args `packId` for command `download_owned_pack`: [json.exception.type_error.302] type must be string, but is number"},
+      {{{"packId", nullptr}},
+       "invalid args `packId` for command `download_owned_pack`: [json.exception.type_error.302] type must be string, but is null"},
+      {{{"packId", {1, 2}}},
+       "invalid args `packId` for command `download_owned_pack`: [json.exception.type_error.302] type must be string, but is array"},
+  };
+  for (const auto& c : cases) {
+    const auto r = read_string_arg(c.args, "packId", "download_owned_pack");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.expected);
+  }
+  const auto ok = read_string_arg({{"packId", "abc"}, {"extra", 1}}, "packId", "download_owned_pack");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(*ok, "abc");
+}
+
+TEST(RequestParsing, Table) {
+  struct Case {
+    std::string method;
+    std::map<std::string, std::string> headers;
+    std::string body;
+    std::string error;  // empty: parses
+  };
+  const std::map<std::string, std::string> good = {
+      {"Nx-Callback", "ok1"}, {"Nx-Error", "err1"}, {"Nx-Call-Key", "k"}, {"Content-Type", "application/json"}};
+  auto without = [&](const std::string& name) {
+    auto h = good;
+    h.erase(name);
+    return h;
+  };
+  auto with = [&](const std::string& name, const std::string& value) {
+    auto h = good;
+    h[name] = value;
+    return h;
+  };
+  const std::vector<Case> cases = {
+      {"POST", good, R"({"a":1})", ""},
+      {"POST", good, "", ""},
+      {"GET", good, "", "the page call must be a POST request, not GET"},
+      {"POST", without("Nx-Callback"), "", "the page call has no callback identifier"},
+      {"POST", without("Nx-Error"), "", "the page call has no callback identifier"},
+      {"POST", without("Nx-Call-Key"), "", "the page call has no call key"},
+      {"POST", with("Content-Type", "text/plain"), "", "the page call has an unknown content type: text/plain"},
+      {"POST", good, "[1]", "the page call's arguments are not a JSON object"},
+      {"POST", good, "{", "the page call's arguments are not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.body);
+    auto parsed = parse_page_request({c.method, "/fs.readFile", [&](std::string_view name) -> std::optional<std::string> {
+                                        const auto it = c.headers.find(std::string(name));
+                                        if (it == c.headers.end()) return std::nullopt;
+                                        return it->second;
+                                      }, c.body});
+    if (c.error.empty()) {
+      ASSERT_TRUE(parsed) << parsed.error();
+      EXPECT_EQ(parsed->operation, "fs.readFile");
+    } else {
+      ASSERT_FALSE(parsed);
+      EXPECT_EQ(parsed.error(), c.error);
+    }
+  }
+}
+
+TEST(RequestParsing, BytesTravelAsTheBodyWithArgumentsInAHeader) {
+  const std::string bytes("\x00\xff\x01rest", 7);
+  auto parsed = parse_page_request({"POST", "/fs.writeFile", [](std::string_view name) -> std::optional<std::string> {
+                                      if (name == "Content-Type") return "application/octet-stream";
+                                      if (name == "Nx-Args") return "%7B%22path%22%3A%22%C3%A9%20x%22%7D";
+                                      return "v";
+                                    }, bytes});
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->body, bytes);
+  EXPECT_EQ(parsed->args.at("path"), "\xC3\xA9 x");
+}
+
+}  // namespace
+}  // namespace nx

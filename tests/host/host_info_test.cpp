@@ -1,0 +1,102 @@
+// Start-up arguments, the app-local-data folder and the built-in page files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/app_local_data.hpp"
+#include "app/opened_urls.hpp"
+#include "services/page_file_server.hpp"
+#include "support/page_files.hpp"
+
+namespace nx {
+namespace {
+
+TEST(StartupArguments, KeepsEverythingButDoubleDashOptionsInOrder) {
+  const auto kept = keep_startup_arguments({"--x", "/b.csv", "-", "", "--", "/a.nxquiz", "--automation", "-v"});
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, (std::vector<std::string>{"/b.csv", "-", "", "/a.nxquiz", "-v"}));
+}
+
+TEST(StartupArguments, NonUtf8ArgumentIsAnError) {
+  EXPECT_FALSE(keep_startup_arguments({"/ok", std::string("/bad\xff")}));
+  EXPECT_FALSE(keep_startup_arguments({std::string("--opt\xc3")}));  // even options must be text
+  EXPECT_TRUE(keep_startup_arguments({"/caf\xc3\xa9.nxquiz"}));
+}
+
+TEST(AppLocalData, FromTheEnvironment) {
+  using Env = std::map<std::string, std::string>;
+  const std::vector<std::pair<Env, std::optional<std::string>>> cases = {
+      {{{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/u"}}, "/x/data/com.noggintrix.trivia"},
+      {{{"XDG_DATA_HOME", "/x/data/"}}, "/x/data/com.noggintrix.trivia"},
+      {{{"HOME", "/home/u"}}, "/home/u/.local/share/com.noggintrix.trivia"},
+      {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/com.noggintrix.trivia"},
+      {{{"XDG_DATA_HOME", "relative"}, {"HOME", "/home/u"}}, "/home/u/.local/share/com.noggintrix.trivia"},
+      {{{"XDG_DATA_HOME", "/d\xc3\xa9j\xe0"}}, "/d\xc3\xa9j\xef\xbf\xbd/com.noggintrix.trivia"},
+      {{}, std::nullopt},
+      {{{"HOME", ""}}, std::nullopt},
+  };
+  for (const auto& [vars, expected] : cases) {
+    const auto dir = find_app_local_data_dir([&](const char* name) -> std::optional<std::string> {
+      const auto it = vars.find(name);
+      if (it == vars.end()) return std::nullopt;
+      return it->second;
+    });
+    EXPECT_EQ(dir, expected);
+  }
+}
+
+std::string read_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(PageFiles, EveryWebFileRoundTripsByteForByte) {
+  const auto files = PageFiles::built_in();
+  const std::filesystem::path web = std::filesystem::path(NX_SOURCE_DIR) / "web";
+  std::size_t checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(web)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string key = "/" + std::filesystem::relative(entry.path(), web).generic_string();
+    if (key == "/assets/js/config.js") continue;  // generated, checked below
+    SCOPED_TRACE(key);
+    const auto bytes = files.read(key);
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_EQ(*bytes, read_bytes(entry.path()));
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u);
+  EXPECT_EQ(*files.read("/assets/js/config.js"), read_bytes(std::filesystem::path(NX_GEN_DIR) / "web/assets/js/config.js"));
+  EXPECT_EQ(*files.read("/assets/fflate.js"),
+            read_bytes(std::filesystem::path(NX_SOURCE_DIR) / "node_modules/fflate/umd/index.js"));
+  EXPECT_TRUE(std::ranges::is_sorted(files.entries(), {}, &PageFileEntry::key));
+}
+
+TEST(PageFiles, ServedWithTypesAndUnknownKeysAre404) {
+  const auto files = PageFiles::built_in();
+  const PageFileServer server(files);
+  const std::vector<std::tuple<std::string, int, std::string>> cases = {
+      {"/noggintrix-trivia.html", 200, "text/html; charset=utf-8"},
+      {"/assets/js/config.js", 200, "text/javascript; charset=utf-8"},
+      {"/assets/fflate.js", 200, "text/javascript; charset=utf-8"},
+      {"/missing.html", 404, "text/plain; charset=utf-8"},
+      {"/", 404, "text/plain; charset=utf-8"},
+      {"/NOGGINTRIX-TRIVIA.HTML", 404, "text/plain; charset=utf-8"},
+      {"/noggintrix%2Dtrivia.html", 200, "text/html; charset=utf-8"},
+      {"/%zz", 404, "text/plain; charset=utf-8"},
+  };
+  for (const auto& [path, status, type] : cases) {
+    SCOPED_TRACE(path);
+    const auto response = server.answer(path);
+    EXPECT_EQ(response.status, status);
+    EXPECT_EQ(response.content_type, type);
+  }
+}
+
+}  // namespace
+}  // namespace nx
