@@ -108,3 +108,7 @@ foreach(test_file IN LISTS NX_APP_TESTS)
     ENVIRONMENT "NX_BUILD_DIR=${CMAKE_BINARY_DIR};NX_APP=$<TARGET_FILE:noggintrix>"
     TIMEOUT 600 RESOURCE_LOCK whole_app)
 endforeach()
+
+# --- benchmarks ------------------------------------------------------------------------------
+add_executable(bench_bare_webview EXCLUDE_FROM_ALL bench/startup/bare_webview.cpp)
+target_link_libraries(bench_bare_webview PRIVATE PkgConfig::WEBKIT)
