@@ -49,7 +49,8 @@ function formatArg(a) {
 }
 
 /**
- * @param {Array<string|{file: string, optional?: boolean}>} scripts paths below web/ (or absolute)
+ * @param {Array<string|{file: string, optional?: boolean}|{code: string, name?: string}>} scripts
+ *   paths below web/ (or absolute), or inline code standing in for a script (fixtures)
  * @param {object} [options]
  * @param {import('./fake-host').FakeHost} [options.host] the fake host; `nxHost` is its surface in this realm
  * @param {object} [options.localStorage] initial keys of the key-value store
@@ -86,6 +87,10 @@ function loadPageScripts(scripts, options = {}) {
 
   for (const item of scripts) {
     const spec = typeof item === 'string' ? { file: item } : item;
+    if (typeof spec.code === 'string') {
+      vm.runInContext(spec.code, context, { filename: spec.name || 'inline-fixture.js' });
+      continue;
+    }
     const file = path.isAbsolute(spec.file) ? spec.file : path.join(WEB_ROOT, spec.file);
     if (!fs.existsSync(file)) {
       if (spec.optional) continue;
