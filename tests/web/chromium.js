@@ -216,9 +216,9 @@ async function openWithScripts(page, scripts) {
 
 async function addScripts(page, scripts) {
   for (const item of scripts) {
-    const spec = typeof item === 'string' ? { file: item } : item;
-    if (spec.optional && !fs.existsSync(path.join(WEB_ROOT, spec.file))) continue;
-    await page.addScriptTag({ url: `${ORIGIN}/${spec.file}` });
+    const script = typeof item === 'string' ? { file: item } : item;
+    if (script.optional && !fs.existsSync(path.join(WEB_ROOT, script.file))) continue;
+    await page.addScriptTag({ url: `${ORIGIN}/${script.file}` });
   }
 }
 

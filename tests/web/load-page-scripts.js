@@ -86,14 +86,14 @@ function loadPageScripts(scripts, options = {}) {
   });
 
   for (const item of scripts) {
-    const spec = typeof item === 'string' ? { file: item } : item;
-    if (typeof spec.code === 'string') {
-      vm.runInContext(spec.code, context, { filename: spec.name || 'inline-fixture.js' });
+    const script = typeof item === 'string' ? { file: item } : item;
+    if (typeof script.code === 'string') {
+      vm.runInContext(script.code, context, { filename: script.name || 'inline-fixture.js' });
       continue;
     }
-    const file = path.isAbsolute(spec.file) ? spec.file : path.join(WEB_ROOT, spec.file);
+    const file = path.isAbsolute(script.file) ? script.file : path.join(WEB_ROOT, script.file);
     if (!fs.existsSync(file)) {
-      if (spec.optional) continue;
+      if (script.optional) continue;
       throw new Error(`page script not found: ${file}`);
     }
     vm.runInContext(fs.readFileSync(file, 'utf8'), context, { filename: file });

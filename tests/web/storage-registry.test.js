@@ -233,3 +233,16 @@ test('integer-like pack ids follow the engine\'s object key order', async (t) =>
   assert.deepEqual(Object.keys(host.readJson('library.json')), ['2024', 'zeta']);
   assert.deepEqual(Object.keys(await storage.listQuizzes()), ['2024', 'default', 'music', 'abc', 'zeta']);
 });
+
+test('an id such as __proto__ is an ordinary registry key', async (t) => {
+  const { host, storage } = setup(t);
+  await storage.init();
+  await storage.saveQuiz('__proto__', { name: 'Odd', questions: [] });
+  await storage.saveQuiz('after', { name: 'After', questions: [] });
+  assert.equal(host.readText('library.json').startsWith('{"__proto__":{"id":"__proto__"'), true);
+  const list = await storage.listQuizzes();
+  assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', '__proto__', 'after']);
+  assert.equal((await storage.getQuiz('__proto__')).name, 'Odd');
+  await storage.deleteQuiz('__proto__');
+  assert.deepEqual(Object.keys(host.readJson('library.json')), ['after']);
+});

@@ -85,7 +85,7 @@
       let changed = false;
       for (const id of Object.keys(registry)) {
         const entry = StorageFiles.withoutRuntimeKeys(registry[id]);
-        registry[id] = entry;
+        StorageFiles.putEntry(registry, id, entry);
         if (typeof entry.coverImage === 'string' && entry.coverImage.includes('asset://')) {
           entry.coverImage = sanitizeRelativeMediaPath(entry.coverImage);
           changed = true;
@@ -140,7 +140,7 @@
           try {
             const quiz = JSON.parse(await this.api.readTextFile(file));
             if (!isPlainObject(quiz)) throw new Error('quiz.json does not hold an object');
-            registry[item.name] = PackRecords.recoveredEntry(item.name, quiz);
+            StorageFiles.putEntry(registry, item.name, PackRecords.recoveredEntry(item.name, quiz));
           } catch (err) {
             console.error(`Failed to parse ${file} during recovery:`, err);
           }
@@ -245,12 +245,12 @@
       const favorites = readFavorites();
       const list = {};
       for (const id of Object.keys(BUNDLED_PACKS)) {
-        list[id] = PackRecords.bundledSummary(id, BUNDLED_PACKS[id], favorites.includes(id));
+        StorageFiles.putEntry(list, id, PackRecords.bundledSummary(id, BUNDLED_PACKS[id], favorites.includes(id)));
       }
       for (const id of Object.keys(registry)) {
         const entry = registry[id];
         entry.isFavorite = favorites.includes(id);
-        list[id] = entry;
+        StorageFiles.putEntry(list, id, entry);
       }
       return list;
     }

@@ -62,6 +62,14 @@ var StorageFiles = (function () {
     return String(name).replace(/[^A-Za-z0-9._-]/g, '_');
   }
 
+  /**
+   * Sets map[key] as an own entry, keeping its place when present and adding it at the end
+   * otherwise; unlike `map[key] = value`, an id such as "__proto__" stays an ordinary key.
+   */
+  function putEntry(map, key, value) {
+    Object.defineProperty(map, key, { value, writable: true, enumerable: true, configurable: true });
+  }
+
   function withoutRuntimeKeys(entry) {
     if (!entry || typeof entry !== 'object') return entry;
     const copy = { ...entry };
@@ -72,7 +80,7 @@ var StorageFiles = (function () {
   /** library.json text: run-time fields left out; two-space or compact, never a final line break. */
   function registryText(registry, indented) {
     const clean = {};
-    for (const id of Object.keys(registry)) clean[id] = withoutRuntimeKeys(registry[id]);
+    for (const id of Object.keys(registry)) putEntry(clean, id, withoutRuntimeKeys(registry[id]));
     return indented ? JSON.stringify(clean, null, 2) : JSON.stringify(clean);
   }
 
@@ -97,6 +105,7 @@ var StorageFiles = (function () {
     sanitizeRelativeMediaPath,
     isSafeMediaReference,
     safeFileName,
+    putEntry,
     withoutRuntimeKeys,
     registryText,
     indentedJson,

@@ -24,7 +24,7 @@ var savePackToFolder = (function () {
       await driver._writeAtomic(`${dir}/quiz.json`, StorageFiles.indentedJson(PackRecords.storedQuiz(work, counts)));
       await driver._writeAtomic(`${dir}/manifest.json`, StorageFiles.indentedJson(PackRecords.storedManifest(id, work, counts)));
       const registry = await driver._readRegistry();
-      registry[id] = PackRecords.savedEntry(id, work, counts);
+      StorageFiles.putEntry(registry, id, PackRecords.savedEntry(id, work, counts));
       await driver._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, false));
     } catch (err) {
       if (createdFolder) await removeQuietly(api, dir);
