@@ -1,0 +1,179 @@
+'use strict';
+// The one-time move of packs from the browser database into pack folders, in Chromium with a
+// real IndexedDB and the fake host over a temp folder; plus the flag checks in node.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { FakeHost } = require('./fake-host');
+const { consoleLines } = require('./load-page-scripts');
+const { launchChromium, openWithScripts, addScripts } = require('./chromium');
+const { STORAGE_SCRIPTS, makeStorage } = require('./storage-fixture');
+
+const PNG_BYTES = [137, 80, 78, 71, 13, 10, 26, 10, 1, 2, 3];
+const WAV_BYTES = [82, 73, 70, 70, 0, 0];
+const dataUrl = (mime, bytes) => `data:${mime};base64,${Buffer.from(bytes).toString('base64')}`;
+
+const countOpens = () => {
+  window.__idbOpens = 0;
+  const open = indexedDB.open.bind(indexedDB);
+  indexedDB.open = (...args) => { window.__idbOpens += 1; return open(...args); };
+};
+
+function q(round, media = '') {
+  return { round, type: media ? 'image' : 'text', category: 'General', question: `Q${round}`, answer: 'A', media, options: { A: '', B: '', C: '', D: '' } };
+}
+
+/** Puts records into NoggintrixDB as the older version left them (before the page's scripts load). */
+async function seedBrowserStore(page, registry, quizzes) {
+  await page.evaluate(([registry, quizzes]) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('NoggintrixDB', 1);
+    request.onupgradeneeded = () => {
+      for (const name of ['registry', 'quizzes', 'media']) request.result.createObjectStore(name, { keyPath: 'id' });
+    };
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const tx = db.transaction(['registry', 'quizzes'], 'readwrite');
+      for (const r of registry) tx.objectStore('registry').put(r);
+      for (const qz of quizzes) tx.objectStore('quizzes').put(qz);
+      tx.oncomplete = () => { db.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), [registry, quizzes]);
+}
+
+async function browserRegistry(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('NoggintrixDB', 1);
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const get = request.result.transaction('registry').objectStore('registry').getAll();
+      get.onsuccess = () => { request.result.close(); resolve(get.result); };
+    };
+  }));
+}
+
+async function session(t, { localStorage = {} } = {}) {
+  const host = new FakeHost();
+  t.after(() => host.cleanup());
+  const chrome = await launchChromium(host, { initScripts: [countOpens] });
+  t.after(() => chrome.close());
+  const lines = [];
+  chrome.page.on('console', (m) => lines.push(m.text()));
+  await openWithScripts(chrome.page, []);
+  await chrome.page.evaluate((items) => { for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v); }, localStorage);
+  const start = async () => {
+    await addScripts(chrome.page, STORAGE_SCRIPTS);
+    await chrome.page.evaluate(() => quizStorage.init());
+  };
+  const flag = () => chrome.page.evaluate(() => localStorage.getItem('ruzidiVozez.nativeMigrated'));
+  return { host, page: chrome.page, lines, start, flag };
+}
+
+test('migration from the browser database', async (t) => {
+  const { host, page, lines, start, flag } = await session(t);
+  await seedBrowserStore(page, [
+    { id: 'local-1', name: 'First', theme: 'disco', source: 'local', packVersion: '1.2.0', tags: ['x'] },
+    { id: 'off', name: 'Official', source: 'official', questionCount: 1, roundCount: 1 },
+    { id: 'local-2', name: 'Second', source: 'local', questionCount: 2, roundCount: 1, coverImage: dataUrl('image/png', PNG_BYTES) },
+    { id: 'default', name: 'Clashing id', source: 'local', questionCount: 0, roundCount: 1 },
+    { id: 'no-questions', name: 'Orphan', source: 'local' },
+  ], [
+    { id: 'local-1', questions: [q(1), q(2)] },
+    { id: 'off', questions: [q(1)] },
+    { id: 'local-2', questions: [q(1, dataUrl('audio/wav', WAV_BYTES)), q(1, 'blob:http://x/gone')] },
+    { id: 'default', questions: [] },
+  ]);
+  await start();
+
+  await t.test('local packs become folders, the official one stays behind', () => {
+    assert.equal(host.fileExists('quizzes/local-1/quiz.json'), true);
+    assert.equal(host.fileExists('quizzes/local-2/quiz.json'), true);
+    assert.equal(host.fileExists('quizzes/off'), false);
+    assert.equal(host.fileExists('quizzes/default'), false);
+    assert.equal(host.fileExists('quizzes/no-questions'), false);
+    const registry = host.readJson('library.json');
+    assert.deepEqual(Object.keys(registry), ['local-1', 'local-2']);
+    assert.deepEqual(Object.values(registry).map((e) => e.source), ['local', 'local']);
+    assert.deepEqual([registry['local-1'].theme, registry['local-1'].packVersion, registry['local-1'].roundCount], ['disco', '1.2.0', 2]);
+  });
+
+  await t.test('inline media are written out as files', () => {
+    const quiz = host.readJson('quizzes/local-2/quiz.json');
+    assert.equal(quiz.coverImage, 'media/cover_migrated.png');
+    assert.deepEqual(quiz.questions.map((x) => x.media), ['media/question-1.wav', '']);
+    assert.deepEqual([...require('node:fs').readFileSync(host.abs('quizzes/local-2/media/cover_migrated.png'))], PNG_BYTES);
+    assert.deepEqual([...require('node:fs').readFileSync(host.abs('quizzes/local-2/media/question-1.wav'))], WAV_BYTES);
+  });
+
+  await t.test('flag, console lines and counts written back into the browser store', async () => {
+    assert.equal(await flag(), 'v1');
+    assert.ok(lines.includes('Migrating custom packs to native storage...'));
+    assert.ok(lines.includes('Migration successful.'));
+    assert.ok(lines.some((l) => l.startsWith('Skipped pack "default"')));
+    const records = await browserRegistry(page);
+    const first = records.find((r) => r.id === 'local-1');
+    assert.deepEqual([first.questionCount, first.roundCount], [2, 2]);
+  });
+
+  await t.test('the flag blocks a rerun: the browser store is never opened again', async () => {
+    await page.reload();
+    const writesBefore = host.callsOf('fs.writeTextFile').length;
+    await start();
+    assert.equal(await page.evaluate(() => window.__idbOpens), 0);
+    assert.equal(host.callsOf('fs.writeTextFile').length, writesBefore);
+    const list = await page.evaluate(() => quizStorage.listQuizzes());
+    assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', 'local-1', 'local-2']);
+  });
+});
+
+test('a failed migration leaves the flag unset and runs again at the next start', async (t) => {
+  const { host, page, lines, start, flag } = await session(t);
+  await seedBrowserStore(page, [{ id: 'p1', name: 'One', source: 'local' }, { id: 'p2', name: 'Two', source: 'local' }],
+    [{ id: 'p1', questions: [q(1)] }, { id: 'p2', questions: [q(1)] }]);
+  host.inject('fs.writeTextFile', { match: 'quizzes/p2/quiz.json.tmp', error: 'disk full' });
+  await start();
+  assert.equal(await flag(), null);
+  assert.ok(lines.some((l) => l.startsWith('Migration failed:') && l.includes('disk full')));
+  assert.equal(host.fileExists('quizzes/p1/quiz.json'), true, 'packs saved before the failure stay saved');
+  assert.equal(host.fileExists('quizzes/p2'), false);
+
+  await page.reload();
+  await start();
+  assert.equal(await flag(), 'v1');
+  assert.deepEqual(Object.keys(host.readJson('library.json')), ['p1', 'p2']);
+});
+
+test('legacy key: moved into the browser database once, then into folders', async (t) => {
+  const legacy = { 'old-1': { name: 'Old', theme: '', questions: [q(1, 'pic.png'), q(2)] } };
+  const { host, page, lines, start, flag } = await session(t, { localStorage: { 'ruzidiVozez.customPacks': JSON.stringify(legacy) } });
+  await start();
+  assert.equal(await flag(), 'v1');
+  assert.ok(lines.includes('Successfully migrated custom packs to IndexedDB.'));
+  assert.equal(await page.evaluate(() => localStorage.getItem('ruzidiVozez.migratedToIDB')), 'true');
+  assert.notEqual(await page.evaluate(() => localStorage.getItem('ruzidiVozez.customPacks')), null, 'the legacy key stays');
+  const quiz = host.readJson('quizzes/old-1/quiz.json');
+  assert.deepEqual([quiz.name, quiz.theme, quiz.questions[0].media], ['Old', 'noggintrix-classic', ''], 'a reference to no file is cleared');
+  assert.ok(lines.some((l) => l.startsWith('Pack old-1: media pic.png is not available')));
+});
+
+test('a first start on a new machine opens the database once and sets the flag', async (t) => {
+  const { page, start, flag } = await session(t);
+  await start();
+  assert.equal(await flag(), 'v1');
+  assert.equal(await page.evaluate(() => window.__idbOpens), 1);
+});
+
+test('node start-up: the flag skips the move; no database means a logged failure and no flag', async (t) => {
+  const done = makeStorage();
+  t.after(() => done.host.cleanup());
+  await done.storage.init();
+  assert.deepEqual(consoleLines(done.ctx), []);
+
+  const fresh = makeStorage({ localStorage: {} });
+  t.after(() => fresh.host.cleanup());
+  await fresh.storage.init();
+  assert.equal(fresh.ctx.localStorage.getItem('ruzidiVozez.nativeMigrated'), null);
+  assert.deepEqual(consoleLines(fresh.ctx, 'error'), ['IndexedDB error: IndexedDB is not available', 'Migration failed: IndexedDB is not available']);
+  assert.equal(fresh.host.fileExists('quizzes'), true);
+});

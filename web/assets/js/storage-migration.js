@@ -1,0 +1,221 @@
+// The one-time move of packs from the older browser store into pack folders (loaded just before
+// assets/storage.js, whose driver start runs it).
+//
+// Older versions kept packs in the web view's IndexedDB database NoggintrixDB (stores registry,
+// quizzes, media) and before that in the key ruzidiVozez.customPacks. The move runs at every
+// start until it has once completed (ruzidiVozez.nativeMigrated = "v1"). Pictures and clips of
+// that store are inline data: URLs: they are written out as media files, and references that
+// name no file are cleared, so one such pack cannot stop the move at every start.
+
+var BrowserPackStore = (function () {
+  const DB_NAME = 'NoggintrixDB';
+  const DB_VERSION = 1;
+  const STORES = ['registry', 'quizzes', 'media'];
+  const LEGACY_KEY = 'ruzidiVozez.customPacks';
+  const LEGACY_FLAG = 'ruzidiVozez.migratedToIDB';
+
+  function done(request) {
+    return new Promise((resolve, reject) => {
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  function completed(tx) {
+    return new Promise((resolve, reject) => {
+      tx.oncomplete = () => resolve();
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error || new Error('IndexedDB transaction aborted'));
+    });
+  }
+
+  /** The older browser pack store, as far as the move reads it. */
+  class BrowserPackStore {
+    constructor() {
+      this.db = null;
+    }
+
+    async open() {
+      if (this.db) return;
+      try {
+        this.db = await openDatabase();
+      } catch (err) {
+        console.error('IndexedDB error:', err);
+        throw err;
+      }
+      await this.moveLegacyKey();
+    }
+
+    /** Packs of the key-value store go into the database once; the legacy key itself stays. */
+    async moveLegacyKey() {
+      try {
+        if (localStorage.getItem(LEGACY_FLAG) !== null) return;
+        const raw = localStorage.getItem(LEGACY_KEY);
+        if (raw !== null) {
+          const packs = JSON.parse(raw);
+          const tx = this.db.transaction(['registry', 'quizzes'], 'readwrite');
+          const finished = completed(tx);
+          for (const [id, pack] of Object.entries(packs)) {
+            tx.objectStore('registry').put({ id, name: pack.name, theme: pack.theme || PackRecords.DEFAULT_THEME, source: 'local' });
+            tx.objectStore('quizzes').put({ id, questions: pack.questions });
+          }
+          await finished;
+        }
+        localStorage.setItem(LEGACY_FLAG, 'true');
+        console.log('Successfully migrated custom packs to IndexedDB.');
+      } catch (err) {
+        console.error('Migration from localStorage failed:', err);
+      }
+    }
+
+    listRegistry() {
+      return done(this.db.transaction('registry').objectStore('registry').getAll());
+    }
+
+    getQuiz(id) {
+      return done(this.db.transaction('quizzes').objectStore('quizzes').get(id));
+    }
+
+    async putRegistry(record) {
+      const tx = this.db.transaction('registry', 'readwrite');
+      const finished = completed(tx);
+      tx.objectStore('registry').put(record);
+      await finished;
+    }
+
+    close() {
+      if (this.db) this.db.close();
+      this.db = null;
+    }
+  }
+
+  function openDatabase() {
+    return new Promise((resolve, reject) => {
+      if (typeof indexedDB === 'undefined' || !indexedDB) {
+        reject(new Error('IndexedDB is not available'));
+        return;
+      }
+      const request = indexedDB.open(DB_NAME, DB_VERSION);
+      request.onupgradeneeded = () => {
+        const db = request.result;
+        for (const name of STORES) {
+          if (!db.objectStoreNames.contains(name)) db.createObjectStore(name, { keyPath: 'id' });
+        }
+      };
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+      request.onblocked = () => reject(new Error('NoggintrixDB is blocked by another connection'));
+    });
+  }
+
+  return BrowserPackStore;
+})();
+
+var runBrowserStoreMigration = (function () {
+  const FLAG = 'ruzidiVozez.nativeMigrated';
+  const FLAG_DONE = 'v1';
+  const MIME_EXTENSIONS = {
+    'image/png': 'png', 'image/jpeg': 'jpg', 'image/jpg': 'jpg', 'image/webp': 'webp', 'image/gif': 'gif',
+    'audio/mpeg': 'mp3', 'audio/mp3': 'mp3', 'audio/wav': 'wav', 'audio/x-wav': 'wav', 'audio/wave': 'wav',
+  };
+
+  async function runBrowserStoreMigration(driver) {
+    if (localStorage.getItem(FLAG) === FLAG_DONE) return;
+    console.log('Migrating custom packs to native storage...');
+    const store = driver.browserFallback;
+    try {
+      await store.open();
+      const records = await store.listRegistry();
+      await addMissingCounts(store, records);
+      for (const record of records) {
+        if (record.source !== 'local') continue;
+        const quiz = await store.getQuiz(record.id);
+        if (!quiz) continue;
+        await movePack(driver, record, quiz);
+      }
+      localStorage.setItem(FLAG, FLAG_DONE);
+      console.log('Migration successful.');
+    } catch (err) {
+      console.error('Migration failed:', err);
+    } finally {
+      store.close();
+    }
+  }
+
+  async function addMissingCounts(store, records) {
+    for (const record of records) {
+      if (record.questionCount != null && record.roundCount != null) continue;
+      const quiz = await store.getQuiz(record.id);
+      if (!quiz || !Array.isArray(quiz.questions)) continue;
+      Object.assign(record, PackRecords.countQuestions(quiz.questions));
+      await store.putRegistry(record);
+    }
+  }
+
+  async function movePack(driver, record, quiz) {
+    const id = record.id;
+    if (!StorageFiles.isValidPackId(id) || Object.prototype.hasOwnProperty.call(BUNDLED_PACKS, id)) {
+      console.warn(`Skipped pack ${JSON.stringify(String(id))} of the browser store: its ID cannot name a pack folder.`);
+      return;
+    }
+    const questions = Array.isArray(quiz.questions)
+      ? quiz.questions.map((q) => (q && typeof q === 'object' ? { ...q } : q))
+      : quiz.questions;
+    const pack = { ...record, questions };
+    await inlineMediaToFiles(driver.api, id, pack);
+    await driver.saveQuiz(id, pack);
+  }
+
+  /** data: media become picked files of the save; references to files that are not there are cleared. */
+  async function inlineMediaToFiles(api, id, pack) {
+    const cover = await migratedReference(api, id, pack.coverImage, 'migrated');
+    if (cover.file) pack._tempCoverFile = cover.file;
+    pack.coverImage = cover.reference;
+    if (!Array.isArray(pack.questions)) return;
+    for (const [index, q] of pack.questions.entries()) {
+      if (!q || typeof q !== 'object') continue;
+      const media = await migratedReference(api, id, q.media, `question-${index + 1}`);
+      if (media.file) q._tempFile = media.file;
+      q.media = media.reference;
+    }
+  }
+
+  async function migratedReference(api, id, value, baseName) {
+    if (typeof value !== 'string' || value === '') return { reference: '' };
+    if (value.startsWith('data:')) {
+      const file = fileFromDataUrl(value, baseName);
+      if (file) return { reference: '', file };
+    } else {
+      const ref = StorageFiles.sanitizeRelativeMediaPath(value);
+      if (StorageFiles.isSafeMediaReference(ref) && (await api.exists(`${StorageFiles.packDir(id)}/${ref}`))) {
+        return { reference: value };
+      }
+    }
+    console.warn(`Pack ${id}: media ${value.slice(0, 80)} is not available and was left out.`);
+    return { reference: '' };
+  }
+
+  /** A picked-file stand-in (name, type, arrayBuffer) for a data: URL, or null when it does not decode. */
+  function fileFromDataUrl(url, baseName) {
+    const match = /^data:([^,]*),(.*)$/s.exec(url);
+    if (!match) return null;
+    const meta = match[1];
+    const mime = (meta.split(';')[0] || 'text/plain').trim().toLowerCase();
+    let bytes;
+    try {
+      if (/;base64$/i.test(meta)) {
+        const binary = atob(match[2]);
+        bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+      } else {
+        bytes = new TextEncoder().encode(decodeURIComponent(match[2]));
+      }
+    } catch (_) {
+      return null;
+    }
+    const name = `${baseName}.${MIME_EXTENSIONS[mime] || 'bin'}`;
+    return { name, type: mime, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) };
+  }
+
+  return runBrowserStoreMigration;
+})();

@@ -1,0 +1,186 @@
+// Saving one pack into quizzes/<id> (loaded just before assets/storage.js, whose driver runs it
+// inside its write queue): media copied from another pack, picked files written, every
+// reference checked, quiz.json, manifest.json and the registry entry written, and only then
+// unreferenced media pruned, so a failed save never leaves the stored pack pointing at deleted
+// files. A failed save of a new id removes the folder it created. The caller's pack object is
+// updated (stored references, transient fields gone) only when the save succeeded, so a retry
+// still has its picked files.
+
+var savePackToFolder = (function () {
+  async function savePackToFolder(driver, id, given) {
+    const api = driver.api;
+    const dir = StorageFiles.packDir(id);
+    const media = new MediaFolder(api, `${dir}/media`);
+    const work = workingCopy(given);
+    const createdFolder = !(await api.exists(dir));
+    if (createdFolder) await api.mkdir(dir);
+
+    let copyRan = false;
+    try {
+      copyRan = await copyMediaFromOtherPack(api, id, work, media);
+      await writePickedFiles(work, media);
+      await checkReferences(api, dir, work);
+      const counts = PackRecords.countQuestions(work.questions);
+      await driver._writeAtomic(`${dir}/quiz.json`, StorageFiles.indentedJson(PackRecords.storedQuiz(work, counts)));
+      await driver._writeAtomic(`${dir}/manifest.json`, StorageFiles.indentedJson(PackRecords.storedManifest(id, work, counts)));
+      const registry = await driver._readRegistry();
+      StorageFiles.putEntry(registry, id, PackRecords.savedEntry(id, work, counts));
+      await driver._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, false));
+    } catch (err) {
+      if (createdFolder) await removeQuietly(api, dir);
+      throw err;
+    }
+    applyToCaller(given, work, copyRan);
+    await pruneUnreferencedMedia(work, media);
+  }
+
+  /** The pack's media folder, created on first need. */
+  class MediaFolder {
+    constructor(api, path) {
+      this.api = api;
+      this.path = path;
+      this.ready = false;
+    }
+
+    async ensure() {
+      if (this.ready) return;
+      if (!(await this.api.exists(this.path))) await this.api.mkdir(this.path);
+      this.ready = true;
+    }
+
+    async write(name, file) {
+      await this.ensure();
+      await this.api.writeFile(`${this.path}/${name}`, await fileBytes(file));
+    }
+  }
+
+  /** Copies of the pack and its questions, so the caller's object changes only after success. */
+  function workingCopy(pack) {
+    const work = { ...pack };
+    if (Array.isArray(pack.questions)) work.questions = pack.questions.map((q) => (isQuestion(q) ? { ...q } : q));
+    return work;
+  }
+
+  function isQuestion(q) {
+    return q !== null && typeof q === 'object' && !Array.isArray(q);
+  }
+
+  function questionsOf(pack) {
+    return Array.isArray(pack.questions) ? pack.questions.filter(isQuestion) : [];
+  }
+
+  async function fileBytes(file) {
+    if (!file || typeof file.arrayBuffer !== 'function') throw new Error('The picked file cannot be read.');
+    return new Uint8Array(await file.arrayBuffer());
+  }
+
+  /** Answers whether the copy step ran (a source id other than the pack's own was given). */
+  async function copyMediaFromOtherPack(api, id, work, media) {
+    const source = work._copyMediaFromQuizId;
+    if (!source || source === id) return false;
+    const sourceMedia = `${StorageFiles.packDir(source)}/media`;
+    if (await api.exists(sourceMedia)) {
+      await media.ensure();
+      await copyMissingFiles(api, sourceMedia, media.path);
+    } else if (refersToMediaNotWrittenHere(work)) {
+      throw new Error(`Cannot copy quiz media: source folder for ${source} is missing.`);
+    }
+    delete work._copyMediaFromQuizId;
+    return true;
+  }
+
+  function refersToMediaNotWrittenHere(work) {
+    if (!work._tempCoverFile && StorageFiles.sanitizeRelativeMediaPath(work.coverImage) !== '') return true;
+    return questionsOf(work).some((q) => !q._tempFile && StorageFiles.sanitizeRelativeMediaPath(q.media) !== '');
+  }
+
+  /** Copies a folder tree; a file that the destination already has is kept as it is. */
+  async function copyMissingFiles(api, from, to) {
+    for (const item of await api.readDir(from)) {
+      const target = `${to}/${item.name}`;
+      if (item.isDirectory) {
+        if (!(await api.exists(target))) await api.mkdir(target);
+        await copyMissingFiles(api, `${from}/${item.name}`, target);
+        continue;
+      }
+      if (await api.exists(target)) continue;
+      await api.writeFile(target, await api.readFile(`${from}/${item.name}`));
+    }
+  }
+
+  async function writePickedFiles(work, media) {
+    if (work._tempCoverFile) {
+      const name = `cover_${StorageFiles.safeFileName(work._tempCoverFile.name)}`;
+      await media.write(name, work._tempCoverFile);
+      work.coverImage = StorageFiles.MEDIA_PREFIX + name;
+      delete work._tempCoverFile;
+    } else {
+      work.coverImage = StorageFiles.sanitizeRelativeMediaPath(work.coverImage);
+    }
+    for (const q of questionsOf(work)) {
+      if (q._tempFile) {
+        const name = StorageFiles.safeFileName(q._tempFile.name);
+        await media.write(name, q._tempFile);
+        q.media = StorageFiles.MEDIA_PREFIX + name;
+      } else {
+        q.media = StorageFiles.sanitizeRelativeMediaPath(q.media);
+      }
+      delete q._tempFile;
+      delete q._tempObjectUrl;
+      delete q.resolvedMedia;
+    }
+  }
+
+  function referencesOf(work) {
+    return [work.coverImage, ...questionsOf(work).map((q) => q.media)]
+      .map(StorageFiles.sanitizeRelativeMediaPath)
+      .filter((ref) => ref !== '');
+  }
+
+  /** Every reference must name an existing file below the pack's media folder. */
+  async function checkReferences(api, dir, work) {
+    for (const ref of referencesOf(work)) {
+      if (!StorageFiles.isSafeMediaReference(ref) || !(await api.exists(`${dir}/${ref}`))) {
+        throw new Error(`Referenced media file is missing: ${ref}`);
+      }
+    }
+  }
+
+  function applyToCaller(given, work, copyRan) {
+    given.coverImage = work.coverImage;
+    delete given._tempCoverFile;
+    if (copyRan) delete given._copyMediaFromQuizId;
+    if (!Array.isArray(given.questions)) return;
+    given.questions.forEach((q, i) => {
+      if (!isQuestion(q)) return;
+      q.media = work.questions[i].media;
+      delete q._tempFile;
+      delete q._tempObjectUrl;
+      delete q.resolvedMedia;
+    });
+  }
+
+  /** Removes files directly in the media folder that nothing references; subfolders stay. */
+  async function pruneUnreferencedMedia(work, media) {
+    const inUse = new Set(referencesOf(work).map((ref) => ref.slice(StorageFiles.MEDIA_PREFIX.length)));
+    try {
+      if (!(await media.api.exists(media.path))) return;
+      for (const item of await media.api.readDir(media.path)) {
+        if (item.isDirectory || inUse.has(item.name)) continue;
+        await media.api.remove(`${media.path}/${item.name}`);
+      }
+    } catch (err) {
+      console.warn(`Failed to cleanup unreferenced media in ${media.path}:`, err);
+    }
+  }
+
+  async function removeQuietly(api, dir) {
+    try {
+      await api.remove(dir, true);
+    } catch (err) {
+      console.warn(`Could not remove ${dir} after a failed save:`, err);
+    }
+  }
+
+  return savePackToFolder;
+})();

@@ -1,0 +1,342 @@
+// Pack storage: the user's packs as files below the app-local-data folder, reached only through
+// the host file service.
+//
+//   library.json               registry: pack id -> summary entry, in the order packs were added
+//   quizzes/<id>/quiz.json     the pack; quizzes/<id>/manifest.json; quizzes/<id>/media/...
+//
+// NativeFsStorageDriver owns the files; StorageManager (the page-wide `quizStorage`) merges in the
+// built-in packs and the favourites. Every read-change-write of library.json runs through the
+// driver's one write queue (`runExclusive`), so two changes never interleave; inside a queued
+// task only the unqueued internals (`_readRegistry`, `_recoverLibrary`, `_writeAtomic`,
+// `_saveQuizNow`) may be used.
+//
+// Needs (loaded before): assets/packs.js (BUNDLED_PACKS, PackRecords), assets/js/storage-files.js,
+// assets/js/storage-save.js, assets/js/storage-migration.js.
+//
+// A package module adds `exportNXQuiz(id)` and `saveNXQuizFromFiles(finalId, files,
+// overrideName, options)` to NativeFsStorageDriver.prototype; the facade hands those calls on.
+
+(function () {
+  const FAVORITES_KEY = 'nx_favorites';
+
+  class NativeFsStorageDriver {
+    constructor() {
+      this.api = new NativeFileApi();
+      this.browserFallback = new BrowserPackStore();
+      this.queue = new StorageWriteQueue();
+    }
+
+    /** Runs `task` alone in the write queue; its answer or failure is passed on. */
+    runExclusive(task) {
+      return this.queue.run(task);
+    }
+
+    async init() {
+      await this.api.init();
+      if (!(await this.api.exists(StorageFiles.QUIZZES_DIR))) await this.api.mkdir(StorageFiles.QUIZZES_DIR);
+      await runBrowserStoreMigration(this);
+    }
+
+    /** Replaces a file through `<path>.tmp` and `<path>.bak`; puts the old file back when the final move fails. */
+    async _writeAtomic(path, text) {
+      const tmp = `${path}.tmp`;
+      const bak = `${path}.bak`;
+      await this.api.writeTextFile(tmp, text);
+      const existed = await this.api.exists(path);
+      if (existed) {
+        if (await this.api.exists(bak)) await this.api.remove(bak);
+        await this.api.rename(path, bak);
+      }
+      try {
+        await this.api.rename(tmp, path);
+      } catch (err) {
+        if (existed) {
+          try {
+            await this.api.rename(bak, path);
+          } catch (restoreErr) {
+            console.error(`Could not restore ${path} from ${bak}:`, restoreErr);
+          }
+        }
+        throw err;
+      }
+      if (existed) await this.api.remove(bak);
+    }
+
+    /** The registry, queued: a read may write library.json (enrichment or rebuild). */
+    readRegistry() {
+      return this.runExclusive(() => this._readRegistry());
+    }
+
+    /** The registry with `resolvedCoverImage` set; call only inside the write queue. */
+    async _readRegistry() {
+      if (!(await this.api.exists(StorageFiles.LIBRARY_FILE))) return this._recoverLibrary();
+      let registry;
+      try {
+        registry = JSON.parse(await this.api.readTextFile(StorageFiles.LIBRARY_FILE));
+        if (!isPlainObject(registry)) throw new Error('library.json does not hold an object of packs');
+        for (const id of Object.keys(registry)) {
+          if (!isPlainObject(registry[id])) throw new Error(`library.json entry ${id} is not an object`);
+        }
+      } catch (err) {
+        console.error('Failed to read library.json, attempting recovery...', err);
+        return this._recoverLibrary();
+      }
+
+      let changed = false;
+      for (const id of Object.keys(registry)) {
+        const entry = StorageFiles.withoutRuntimeKeys(registry[id]);
+        StorageFiles.putEntry(registry, id, entry);
+        if (typeof entry.coverImage === 'string' && entry.coverImage.includes('asset://')) {
+          entry.coverImage = sanitizeRelativeMediaPath(entry.coverImage);
+          changed = true;
+        }
+        if (!('questionCount' in entry) || !('roundCount' in entry)) {
+          if (await this._enrichCounts(id, entry)) changed = true;
+        }
+      }
+      if (changed) {
+        try {
+          await this._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, true));
+        } catch (err) {
+          // The enrichment is an optional tidy-up: answer what was read rather than rebuild.
+          console.error('Failed to write back the enriched library.json:', err);
+        }
+      }
+      for (const id of Object.keys(registry)) this._resolveCover(id, registry[id]);
+      return registry;
+    }
+
+    async _enrichCounts(id, entry) {
+      if (!StorageFiles.isValidPackId(id)) return false;
+      const file = `${StorageFiles.packDir(id)}/quiz.json`;
+      try {
+        if (!(await this.api.exists(file))) return false;
+        const quiz = JSON.parse(await this.api.readTextFile(file));
+        const counts = PackRecords.countsOfRecord(quiz);
+        entry.questionCount = counts.questionCount;
+        entry.roundCount = counts.roundCount;
+        return true;
+      } catch (err) {
+        console.error(`Failed to enrich legacy registry item ${id}:`, err);
+        return false;
+      }
+    }
+
+    _resolveCover(id, entry) {
+      if (typeof entry.coverImage !== 'string' || !entry.coverImage.startsWith(StorageFiles.MEDIA_PREFIX)) return;
+      const url = packFileUrlFor(this.api.appDataPath, id, entry.coverImage);
+      if (url !== undefined) entry.resolvedCoverImage = url;
+    }
+
+    /** Rebuilds library.json from the pack folders: every entry local, no versions. */
+    async _recoverLibrary() {
+      console.log('Recovering library.json from quizzes directory...');
+      const registry = {};
+      if (await this.api.exists(StorageFiles.QUIZZES_DIR)) {
+        for (const item of await this.api.readDir(StorageFiles.QUIZZES_DIR)) {
+          if (!item.isDirectory) continue;
+          const file = `${StorageFiles.packDir(item.name)}/quiz.json`;
+          if (!(await this.api.exists(file))) continue;
+          try {
+            const quiz = JSON.parse(await this.api.readTextFile(file));
+            if (!isPlainObject(quiz)) throw new Error('quiz.json does not hold an object');
+            StorageFiles.putEntry(registry, item.name, PackRecords.recoveredEntry(item.name, quiz));
+          } catch (err) {
+            console.error(`Failed to parse ${file} during recovery:`, err);
+          }
+        }
+      }
+      await this._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, false));
+      for (const id of Object.keys(registry)) this._resolveCover(id, registry[id]);
+      return registry;
+    }
+
+    /** A stored pack merged with its registry entry, or null. */
+    async getQuiz(id) {
+      if (!StorageFiles.isValidPackId(id)) return null;
+      const file = `${StorageFiles.packDir(id)}/quiz.json`;
+      try {
+        if (!(await this.api.exists(file))) return null;
+        const quiz = JSON.parse(await this.api.readTextFile(file));
+        if (!isPlainObject(quiz)) throw new Error('quiz.json does not hold an object');
+        if (!Array.isArray(quiz.questions)) throw new Error('quiz.json has no list of questions');
+        const appDataPath = this.api.appDataPath;
+        if (typeof quiz.coverImage === 'string' && quiz.coverImage.startsWith(StorageFiles.MEDIA_PREFIX) && appDataPath) {
+          quiz.resolvedCoverImage = packFileUrlFor(appDataPath, id, quiz.coverImage);
+        }
+        for (const question of quiz.questions) {
+          if (!question || typeof question.media !== 'string' || !question.media.startsWith(StorageFiles.MEDIA_PREFIX)) continue;
+          if (appDataPath) question.resolvedMedia = packFileUrlFor(appDataPath, id, question.media);
+        }
+        const registry = await this.readRegistry();
+        const entry = Object.prototype.hasOwnProperty.call(registry, id) ? registry[id] : {};
+        // The folder name is the id, whatever id a package's own quiz.json carries.
+        return { id, source: 'local', ...quiz, ...entry, questions: quiz.questions, id };
+      } catch (err) {
+        console.error(`Failed to load quiz ${id}:`, err);
+        return null;
+      }
+    }
+
+    /** Refusals come before any host call. */
+    async saveQuiz(id, pack) {
+      StorageFiles.requireValidPackId(id);
+      if (isBundledId(id)) throw bundledSaveError(id);
+      const source = pack && pack._copyMediaFromQuizId;
+      if (source && source !== id) StorageFiles.requireValidPackId(source);
+      return this.runExclusive(() => this._saveQuizNow(id, pack));
+    }
+
+    /** The save itself; call only inside the write queue. */
+    _saveQuizNow(id, pack) {
+      return savePackToFolder(this, id, pack);
+    }
+
+    async deleteQuiz(id) {
+      StorageFiles.requireValidPackId(id);
+      return this.runExclusive(async () => {
+        const dir = StorageFiles.packDir(id);
+        if (await this.api.exists(dir)) await this.api.remove(dir, true);
+        const registry = await this._readRegistry();
+        if (!Object.prototype.hasOwnProperty.call(registry, id)) return;
+        delete registry[id];
+        await this._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, false));
+      });
+    }
+
+    async markOfficialPack(id, packVersion = null) {
+      StorageFiles.requireValidPackId(id);
+      return this.runExclusive(async () => {
+        const registry = await this._readRegistry();
+        if (!Object.prototype.hasOwnProperty.call(registry, id)) return false;
+        const entry = registry[id];
+        entry.source = 'official';
+        entry.packVersion = givenVersion(packVersion, entry.packVersion);
+        await this._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, true));
+        const file = `${StorageFiles.packDir(id)}/quiz.json`;
+        if (await this.api.exists(file)) {
+          const quiz = JSON.parse(await this.api.readTextFile(file));
+          quiz.source = 'official';
+          quiz.packVersion = givenVersion(packVersion, quiz.packVersion);
+          await this._writeAtomic(file, StorageFiles.indentedJson(quiz));
+        }
+        return true;
+      });
+    }
+  }
+
+  /** The page's storage facade: built-in packs and favourites over the stored packs. */
+  class StorageManager {
+    constructor(driver) {
+      this.driver = driver;
+    }
+
+    init() {
+      return this.driver.init();
+    }
+
+    async listQuizzes() {
+      let registry = {};
+      try {
+        registry = await this.driver.readRegistry();
+      } catch (err) {
+        console.error('StorageManager: Failed to list driver quizzes', err);
+      }
+      const favorites = readFavorites();
+      const list = {};
+      for (const id of Object.keys(BUNDLED_PACKS)) {
+        StorageFiles.putEntry(list, id, PackRecords.bundledSummary(id, BUNDLED_PACKS[id], favorites.includes(id)));
+      }
+      for (const id of Object.keys(registry)) {
+        const entry = registry[id];
+        entry.isFavorite = favorites.includes(id);
+        StorageFiles.putEntry(list, id, entry);
+      }
+      return list;
+    }
+
+    async getQuiz(id) {
+      if (isBundledId(id)) return PackRecords.bundledPack(id, BUNDLED_PACKS[id]);
+      return this.driver.getQuiz(id);
+    }
+
+    async saveQuiz(id, pack) {
+      return this.driver.saveQuiz(id, pack);
+    }
+
+    async deleteQuiz(id) {
+      if (isBundledId(id)) throw new Error('Cannot delete a bundled quiz pack.');
+      return this.driver.deleteQuiz(id);
+    }
+
+    async toggleFavorite(id) {
+      const favorites = readFavorites();
+      const next = favorites.includes(id) ? favorites.filter((f) => f !== id) : [...favorites, id];
+      localStorage.setItem(FAVORITES_KEY, JSON.stringify(next));
+    }
+
+    async markOfficialPack(id, packVersion = null) {
+      return this.driver.markOfficialPack(id, packVersion);
+    }
+
+    async exportNXQuiz(...args) {
+      return this._package('exportNXQuiz', args);
+    }
+
+    async saveNXQuizFromFiles(...args) {
+      return this._package('saveNXQuizFromFiles', args);
+    }
+
+    _package(name, args) {
+      if (typeof this.driver[name] !== 'function') throw new Error('Pack packages are not available.');
+      return this.driver[name](...args);
+    }
+  }
+
+  function isPlainObject(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
+  }
+
+  function isBundledId(id) {
+    return typeof id === 'string' && Object.prototype.hasOwnProperty.call(BUNDLED_PACKS, id);
+  }
+
+  function bundledSaveError(id) {
+    return new Error(`The Pack ID "${id}" belongs to a built-in pack. Choose another Pack ID.`);
+  }
+
+  /** The version to record: the one given, else the record's own, else null; empty texts count as none. */
+  function givenVersion(given, own) {
+    if (given !== undefined && given !== null && given !== '') return given;
+    if (own !== undefined && own !== null && own !== '') return own;
+    return null;
+  }
+
+  function readFavorites() {
+    try {
+      const list = JSON.parse(localStorage.getItem(FAVORITES_KEY));
+      return Array.isArray(list) ? list : [];
+    } catch (_) {
+      return [];
+    }
+  }
+
+  /** URL of quizzes/<id>/<path> below the given data folder, or undefined without one. */
+  function packFileUrlFor(appDataPath, id, path) {
+    if (!appDataPath) return undefined;
+    const sep = appDataPath.includes('\\') ? '\\' : '/';
+    const relative = `quizzes/${id}/${path}`.split('/').join(sep);
+    const absolute = appDataPath.endsWith(sep) ? appDataPath + relative : appDataPath + sep + relative;
+    return window.nxHost.convertFileSrc(absolute);
+  }
+
+  /** URL through which the page loads quizzes/<id>/<path>, or undefined before the data folder is known. */
+  function packFileUrl(id, path) {
+    return packFileUrlFor(quizStorage.driver.api.appDataPath, id, path);
+  }
+
+  window.NativeFsStorageDriver = NativeFsStorageDriver;
+  window.StorageManager = StorageManager;
+  window.packFileUrl = packFileUrl;
+  window.quizStorage = new StorageManager(new NativeFsStorageDriver());
+})();
