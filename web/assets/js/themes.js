@@ -1,0 +1,1 @@
+// Placeholder: this module's screen or service is not built yet.
