@@ -32,11 +32,11 @@ function wordmark(x, y, size, main, accent) {
 // Logo for the sidebar, the top bar and the pack cards: a self-contained dark badge, so it
 // reads on the light and the dark appearance alike.
 function logoDark() {
-  const w = 600, h = 176;
+  const w = 580, h = 176;
   const m = markGroup(22, 22, 132, 'l');
   const defs = m.defs + linear('pill', [[0, '#1e1b4b'], [1, '#0f172a']], 0, 0, 1, 0);
   const body = `<rect x="2" y="2" width="${w - 4}" height="${h - 4}" rx="40" fill="url(#pill)" stroke="#6d28d9" stroke-width="3"/>` +
-    m.body + wordmark(172, 98, 58, '#ffffff', BRAND.yellow);
+    m.body + wordmark(172, 98, 62, '#ffffff', BRAND.yellow);
   return svgDoc(w, h, body, defs);
 }
 
