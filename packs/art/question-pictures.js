@@ -88,17 +88,17 @@ function eiffelTower() {
     `C ${cx - 62} 280 ${cx - 80} 320 ${cx - 100} 372 Z`;
   const top = `M ${cx - 48} 232 L ${cx + 48} 232 C ${cx + 30} 170 ${cx + 16} 110 ${cx + 9} 62 L ${cx - 9} 62 ` +
     `C ${cx - 16} 110 ${cx - 30} 170 ${cx - 48} 232 Z`;
-  let lattice = '';
-  for (let y = 400; y < 540; y += 22) lattice += `<line x1="${cx - 210}" y1="${y}" x2="${cx + 210}" y2="${y + 22}" stroke="#ffe3b3" stroke-width="2" opacity="0.35"/>` +
-    `<line x1="${cx + 210}" y1="${y}" x2="${cx - 210}" y2="${y + 22}" stroke="#ffe3b3" stroke-width="2" opacity="0.35"/>`;
+  // Criss-cross girders, shown through the silhouette as a faint lattice.
+  const lattice = '<pattern id="lattice" width="14" height="14" patternUnits="userSpaceOnUse">' +
+    '<path d="M0 0 L14 14 M14 0 L0 14" stroke="#ffd9a0" stroke-width="1.6" opacity="0.35"/></pattern>';
   const body = sky.body +
     `<circle cx="620" cy="160" r="60" fill="#fff4d6" opacity="0.9"/>` +
     `<g fill="${ink}"><path d="${legs}"/><rect x="${cx - 118}" y="372" width="236" height="18" rx="3"/>` +
     `<path d="${mid}"/><rect x="${cx - 60}" y="230" width="120" height="14" rx="3"/>` +
     `<path d="${top}"/><rect x="${cx - 14}" y="52" width="28" height="14" rx="3"/><rect x="${cx - 3}" y="14" width="6" height="42"/></g>` +
-    `<clipPath id="legClip"><path d="${legs}"/></clipPath><g clip-path="url(#legClip)">${lattice}</g>` +
+    `<g fill="url(#lattice)"><path d="${legs}"/><path d="${mid}"/><path d="${top}"/></g>` +
     `<rect y="540" width="${W}" height="60" fill="#4a5a2e"/>`;
-  return svgDoc(W, H, body, sky.defs);
+  return svgDoc(W, H, body, sky.defs + lattice);
 }
 
 function saturn() {
@@ -264,9 +264,9 @@ function tajMahal() {
     `<rect x="270" y="${ground - 168}" width="40" height="18" fill="url(#white)"/>` + onion(290, ground - 168, 46, 40) +
     `<rect x="490" y="${ground - 168}" width="40" height="18" fill="url(#white)"/>` + onion(510, ground - 168, 46, 40) +
     `<rect y="${ground + 22}" width="${W}" height="${H - ground}" fill="#6f9a57"/>` +
-    `<rect x="330" y="${ground + 22}" width="140" height="${H - ground}" fill="url(#water)"/>` +
-    `<g opacity="0.25" transform="translate(0 ${2 * (ground + 22)}) scale(1 -1)"><rect x="345" y="${ground - 150}" width="110" height="150" fill="#ffffff"/>` +
-    `<path d="M 345 ${ground - 176} C 330 ${ground - 240} 380 ${ground - 300} 400 ${ground - 326} C 420 ${ground - 300} 470 ${ground - 240} 455 ${ground - 176} Z" fill="#ffffff"/></g>` +
+    // The long reflecting pool, narrowing towards the building.
+    `<polygon points="375,${ground + 22} 425,${ground + 22} 480,${H} 320,${H}" fill="url(#water)"/>` +
+    `<polygon points="392,${ground + 30} 408,${ground + 30} 420,${H} 380,${H}" fill="#ffffff" opacity="0.18"/>` +
     `<g fill="#3f6b3a">${[60, 210, 590, 740].map((x) => `<path d="M ${x} ${ground + 22} q -14 -70 0 -120 q 14 50 0 120 Z"/>`).join('')}</g>`;
   return svgDoc(W, H, body, defs);
 }
