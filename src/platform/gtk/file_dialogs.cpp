@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "support/file_names.hpp"
+
 namespace nx::platform::gtk {
 namespace {
 
@@ -92,13 +94,6 @@ void run(GtkWindow* parent, const std::string& title, GtkFileChooserAction actio
 }
 
 }  // namespace
-
-std::string with_default_extension(const std::string& path, const std::string& extension) {
-  const std::filesystem::path p(path);
-  const std::string name = p.filename().string();
-  if (name.empty() || name.find('.', 1) != std::string::npos) return path;
-  return path + "." + extension;
-}
 
 void run_open_dialog(GtkWindow* parent, const std::string& title, const std::vector<FileFilter>& filters,
                      PathCallback done) {

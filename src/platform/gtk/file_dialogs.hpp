@@ -12,7 +12,4 @@ void run_open_dialog(GtkWindow* parent, const std::string& title, const std::vec
 void run_save_dialog(GtkWindow* parent, const std::string& title, const std::string& default_path,
                      const std::vector<FileFilter>& filters, PathCallback done);
 
-// "name" plus ".ext" when the file name has no extension of its own.
-std::string with_default_extension(const std::string& path, const std::string& extension);
-
 }  // namespace nx::platform::gtk
