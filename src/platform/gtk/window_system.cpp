@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "platform/gtk/color_scheme.hpp"
 #include "platform/gtk/file_dialogs.hpp"
 #include "platform/gtk/file_drops.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
@@ -37,6 +38,7 @@ class GtkWindowSystem final : public WindowSystem {
     g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                        auto* me = static_cast<GtkWindowSystem*>(self);
                        me->install_default_icon();
+                       follow_desktop_color_scheme();
                        // Hold the application until the window registry says it is empty.
                        g_application_hold(G_APPLICATION(me->app_.get()));
                        if (me->first_turn_) me->first_turn_();
