@@ -219,8 +219,8 @@ async function openPackFromCard(id) {
       posterToast(PACK_NOT_FOUND_TEXT);
       return;
     }
-    await loadQuizPackById(id);
-    AppRouter.navigate('setup');
+    if (typeof loadQuizPackById === 'function') await loadQuizPackById(id);
+    navigateTo('setup');
   } catch (err) {
     console.error('Failed to open quiz pack:', err);
     posterToast(posterFailureText(err));
@@ -306,7 +306,6 @@ function confirmDelete(quizName) {
       cancelBtn.removeEventListener('click', onCancel);
       pendingDeleteAnswer = null;
       overlay.hidden = true;
-      overlay.classList.remove('active');
       overlay.setAttribute('aria-hidden', 'true');
       resolve(value);
     };
@@ -317,7 +316,6 @@ function confirmDelete(quizName) {
     confirmBtn.addEventListener('click', onConfirm);
     cancelBtn.addEventListener('click', onCancel);
     overlay.hidden = false;
-    overlay.classList.add('active');
     overlay.setAttribute('aria-hidden', 'false');
   });
 }
@@ -338,6 +336,20 @@ function navigateTo(screen) {
   if (typeof AppRouter !== 'undefined' && AppRouter) AppRouter.navigate(screen);
 }
 
+/**
+ * Runs `draw` once the storage has started, so a first drawing never lists (and so never writes
+ * library.json) while the one-time migration still moves packs. A failed start is reported by
+ * the page's start-up; the lists then show what can still be listed.
+ */
+async function afterStorageStart(draw) {
+  try {
+    if (typeof whenStorageReady === 'function') await whenStorageReady();
+  } catch (_) {
+    // reported by the start-up
+  }
+  return draw();
+}
+
 async function listPacks() {
   return Object.values(await quizStorage.listQuizzes());
 }
@@ -347,7 +359,7 @@ const HomeService = {
     bindClick('heroChooseQuizBtn', () => navigateTo('library'));
     bindClick('tileStudio', () => navigateTo('studioLibrary'));
     bindClick('tileFindSomethingNew', () => navigateTo('discover'));
-    return this.renderHomeLibrary();
+    return afterStorageStart(() => this.renderHomeLibrary());
   },
 
   async renderHomeLibrary() {
@@ -382,7 +394,7 @@ const LibraryService = {
     bindClick('libraryImportPackBtn', () => {
       if (typeof triggerImportFlow === 'function') triggerImportFlow();
     });
-    return this.renderLibrary();
+    return afterStorageStart(() => this.renderLibrary());
   },
 
   async renderLibrary() {
@@ -413,24 +425,23 @@ const StudioLibraryService = {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Start of the shell at the end of loading: the router, then each screen's first drawing. One
-// failing start does not keep the others from running.
+// Start of the shell at the end of loading, in this order: the router, Home, Library, the studio
+// library, Discover. One failing start does not keep the others from running.
 
 function startShell() {
-  const starts = [
-    ['AppRouter', () => typeof AppRouter !== 'undefined' && AppRouter.init()],
-    ['HomeService', () => HomeService.init()],
-    ['LibraryService', () => LibraryService.init()],
-    ['StudioLibraryService', () => StudioLibraryService.init()],
-    ['CatalogueService', () => typeof CatalogueService !== 'undefined' && CatalogueService && CatalogueService.init()],
-  ];
-  for (const [name, start] of starts) {
-    try {
-      const result = start();
-      if (result && typeof result.catch === 'function') result.catch((err) => console.error(`${name} start failed:`, err));
-    } catch (err) {
-      console.error(`${name} start failed:`, err);
-    }
+  runShellStart('AppRouter', () => typeof AppRouter !== 'undefined' && AppRouter && AppRouter.init());
+  runShellStart('HomeService', () => HomeService.init());
+  runShellStart('LibraryService', () => LibraryService.init());
+  runShellStart('StudioLibraryService', () => StudioLibraryService.init());
+  runShellStart('CatalogueService', () => typeof CatalogueService !== 'undefined' && CatalogueService && CatalogueService.init());
+}
+
+function runShellStart(name, start) {
+  try {
+    const result = start();
+    if (result && typeof result.catch === 'function') result.catch((err) => console.error(`${name} start failed:`, err));
+  } catch (err) {
+    console.error(`${name} start failed:`, err);
   }
 }
 
