@@ -161,9 +161,9 @@ var AppRouter = (function () {
 
     router.activeScreen = screenName;
     document.body.setAttribute('data-active-screen', screenName);
-    const updateTheme = pageGlobal('updateTheme');
-    if (typeof updateTheme === 'function') {
-      Promise.resolve().then(updateTheme).catch((err) => console.error('updateTheme failed:', err));
+    const resolveTheme = pageGlobal('updateTheme');
+    if (typeof resolveTheme === 'function') {
+      Promise.resolve().then(resolveTheme).catch((err) => console.error('updateTheme failed:', err));
     }
 
     setHidden(document.getElementById('navigation'), !(screenName === 'question' && !previewModeOn()));
