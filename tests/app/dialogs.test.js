@@ -19,7 +19,7 @@ async function answerDialog(title, keys) {
   for (let i = 0; i < 50 && !window; i++) {
     try { window = xdo('search', '--name', title).trim().split('\n')[0]; } catch (_) { await delay(100); }
   }
-  await delay(500);
+  await delay(1000);
   // No window manager under Xvfb: give the dialog the keyboard ourselves.
   xdo('windowfocus', '--sync', window);
   xdo('mousemove', '600', '400');
@@ -50,7 +50,7 @@ test('open: the picked file is answered and readable, its neighbour is not; Esca
         .then((p) => { window.__dialog.answer = p; }, (e) => { window.__dialog.answer = 'rejected: ' + e; });
       return true;`;
     await app.eval(open);
-    await answerDialog('Import Quiz Pack', [{ type: path.join(dir, 'picked.csv') }, { key: 'Return' }]);
+    await answerDialog('Import Quiz Pack', [{ key: 'ctrl+l' }, { type: path.join(dir, 'picked.csv') }, { key: 'Return' }]);
     assert.equal(await waitForAnswer(app), path.join(dir, 'picked.csv'));
     const reads = await app.eval(`return [await nxHost.fs.readTextFile(arguments[0] + '/picked.csv'),
       await nxHost.fs.readTextFile(arguments[0] + '/other.csv').catch((e) => e)];`, dir);
