@@ -50,7 +50,8 @@ function makePackageStorage({ host = new FakeHost(), now } = {}) {
 
 /**
  * A ZIP archive from members {name, data, method (0 or 8, default 8), utf8 (default: when the
- * name is beyond ASCII), nameBytes (raw name, overrides name), declaredSize (a false size)}.
+ * name is beyond ASCII), nameBytes (raw name, overrides name), declaredSize (a false size),
+ * body (data already compressed for `method`, stored as it is)}.
  */
 function buildZip(members) {
   const locals = [];
@@ -59,7 +60,7 @@ function buildZip(members) {
   for (const m of members) {
     const data = Buffer.from(m.data === undefined ? '' : m.data);
     const method = m.method === undefined ? 8 : m.method;
-    const body = method === 8 ? zlib.deflateRawSync(data) : data;
+    const body = m.body ? Buffer.from(m.body) : method === 8 ? zlib.deflateRawSync(data) : data;
     const nameBytes = m.nameBytes ? Buffer.from(m.nameBytes) : Buffer.from(m.name, 'utf8');
     const utf8 = m.utf8 === undefined ? /[^\x00-\x7f]/.test(m.name || '') : m.utf8;
     const size = m.declaredSize === undefined ? data.length : m.declaredSize;

@@ -22,7 +22,7 @@ var PackageZip = (function () {
   const METHOD_STORED = 0;
   const METHOD_DEFLATE = 8;
   const ZIP64_EXTRA = 0x0001;
-  const INFLATE_CHUNK = 65536; // compressed bytes per step; bounds what one step can produce
+  const INFLATE_CHUNK = 16384; // compressed bytes per step: one step yields at most ~17 MB
   const DEFLATE_LEVEL = 6;
   const VERSION = 20;
 
