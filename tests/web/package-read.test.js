@@ -144,6 +144,36 @@ test('oversized and lying archives are refused before or while inflating, never 
   assert.throws(() => ctx.PackageReader.readBytes(new Uint8Array(64 * 1024 * 1024 + 1)), { message: 'Package exceeds size limit (50MB).' });
 });
 
+test('every form of DEFLATE stream reads back byte for byte, and a wrong size is refused', async (t) => {
+  const { ctx } = reader(t);
+  const data = require('node:crypto').randomBytes(200000);
+  const text = Buffer.from('abc '.repeat(50000));
+  const mixed = (() => {
+    const d = zlib.createDeflateRaw({ level: 0 });
+    const chunks = [];
+    d.on('data', (c) => chunks.push(c));
+    d.write(data.subarray(0, 100000));
+    d.flush(zlib.constants.Z_FULL_FLUSH, () => {});
+    d.params(9, zlib.constants.Z_DEFAULT_STRATEGY, () => {});
+    return new Promise((resolve) => d.end(text, () => resolve(Buffer.concat(chunks))));
+  })();
+  const forms = [
+    ['stored blocks', zlib.deflateRawSync(data, { level: 0 }), data],
+    ['stored blocks of random data at level 9', zlib.deflateRawSync(data, { level: 9 }), data],
+    ['compressed', zlib.deflateRawSync(text), text],
+    ['stored then compressed', await mixed, Buffer.concat([data.subarray(0, 100000), text])],
+  ];
+  const base = [{ name: 'manifest.json', data: MANIFEST }, { name: 'quiz.json', data: QUIZ }];
+  for (const [form, body, plain] of forms) {
+    const files = ctx.PackageReader.readBytes(buildZip([...base, { name: 'media/x.wav', body, declaredSize: plain.length }])).files;
+    assert.ok(Buffer.from(files.get('media/x.wav')).equals(plain), form);
+    for (const wrong of [plain.length - 1, plain.length + 1]) {
+      assert.throws(() => ctx.PackageReader.readBytes(buildZip([...base, { name: 'media/x.wav', body, declaredSize: wrong }])),
+        { message: 'The package is damaged: media/x.wav cannot be read.' }, `${form}, declared ${wrong}`);
+    }
+  }
+});
+
 test('readFile reads a package by absolute path through the host', async (t) => {
   const { ctx, host } = reader(t);
   const file = path.join(fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'nx-pkg-')), 'Night.nxquiz');

@@ -136,8 +136,31 @@ var PackageZip = (function () {
     return [start, end];
   }
 
+  /**
+   * A DEFLATE stream made only of stored blocks (what compressed pictures and clips deflate
+   * to) is copied straight out; answers null when a block is compressed or the sizes disagree.
+   */
+  function copyStoredBlocks(data, size) {
+    const out = new Uint8Array(size);
+    let filled = 0;
+    for (let at = 0; at < data.length;) {
+      const header = data[at];
+      if (((header >> 1) & 3) !== 0 || at + 5 > data.length) return null;
+      const length = data[at + 1] | (data[at + 2] << 8);
+      if ((data[at + 3] | (data[at + 4] << 8)) !== (~length & 0xffff)) return null;
+      if (filled + length > size || at + 5 + length > data.length) return null;
+      out.set(data.subarray(at + 5, at + 5 + length), filled);
+      filled += length;
+      at += 5 + length;
+      if (header & 1) return filled === size && at === data.length ? out : null;
+    }
+    return null;
+  }
+
   /** Inflates into exactly `size` bytes; more output than that, or less, is a damaged member. */
   function inflateBounded(data, size, name) {
+    const copied = copyStoredBlocks(data, size);
+    if (copied) return copied;
     const out = new Uint8Array(size);
     let filled = 0;
     let overflow = false;
