@@ -105,10 +105,14 @@ foreach(test_file IN LISTS NX_APP_TESTS)
     COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" ${NODE_EXECUTABLE} --test --test-reporter=spec ${test_file}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(${test_name} PROPERTIES
-    ENVIRONMENT "NX_BUILD_DIR=${CMAKE_BINARY_DIR};NX_APP=$<TARGET_FILE:noggintrix>"
+    ENVIRONMENT "NX_BUILD_DIR=${CMAKE_BINARY_DIR};NX_APP=$<TARGET_FILE:noggintrix>;NX_DRAG_SOURCE=$<TARGET_FILE:test_drag_source>"
     TIMEOUT 600 RESOURCE_LOCK whole_app)
 endforeach()
 
 # --- benchmarks ------------------------------------------------------------------------------
 add_executable(bench_bare_webview EXCLUDE_FROM_ALL bench/startup/bare_webview.cpp)
 target_link_libraries(bench_bare_webview PRIVATE PkgConfig::WEBKIT)
+
+# A drag source for the whole-app drop test.
+add_executable(test_drag_source tests/app/drag_source.cpp)
+target_link_libraries(test_drag_source PRIVATE PkgConfig::WEBKIT)

@@ -1,6 +1,7 @@
 #include "app/startup.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,13 @@
 #include "bridge/call_router.hpp"
 #include "bridge/page_call_endpoint.hpp"
 #include "services/dialog_service.hpp"
+#include "services/event_service.hpp"
 #include "services/file_scope.hpp"
+#include "services/file_service.hpp"
 #include "services/link_service.hpp"
+#include "services/local_file_server.hpp"
 #include "services/page_file_server.hpp"
+#include "services/window_service.hpp"
 #include "support/fatal.hpp"
 #include "support/worker_pool.hpp"
 
@@ -52,21 +57,27 @@ int run(int argc, char** argv) {
   } catch (const std::exception& e) {
     fatal_exit(std::string("the host bridge cannot be built: ") + e.what());
   }
-  DialogService dialogs(windows);
+  FileScope file_scope(data_dir);
+  WorkerPool workers;
+  const auto run_task = [&workers](std::function<void()> task) { workers.submit(std::move(task)); };
+  const auto post_to_main = [&windows](std::function<void()> work) { windows->post_to_main(std::move(work)); };
+  DialogService dialogs(windows, file_scope);
   builder.page_scripts.push_back(replace_all(std::string(page_scripts::kBridge), "__NX_CALL_KEY__", call_key));
   builder.page_scripts.emplace_back(page_scripts::kDialog);
-  FileScope file_scope(data_dir);
+  FileService files({file_scope, run_task, post_to_main});
   LinkService links(windows);
   builder.page_scripts.emplace_back(page_scripts::kLink);
+  EventService events([&windows](const std::string& label, const std::string& script) {
+    windows->run_page_script(label, script);
+  });
+  WindowRegistry registry([&windows] { windows->quit(); });
+  WindowService window_service(windows, registry, events);
 
   // 5-6. The set-up step's state and the command handler.
   OpenedUrls opened_urls;
-  WorkerPool workers;
   const CommandEnv command_env{opened_urls, env};
-  const DispatchEnv dispatch_env{
-      command_env, [&workers](std::function<void()> task) { workers.submit(std::move(task)); },
-      [&windows](std::function<void()> work) { windows->post_to_main(std::move(work)); }};
-  BridgeService* const services[] = {&dialogs, &links};
+  const DispatchEnv dispatch_env{command_env, run_task, post_to_main};
+  BridgeService* const services[] = {&dialogs, &files, &links, &events, &window_service};
   const RouterEnv router{call_key, dispatch_env, services};
   PageCallEndpoint endpoint(router);
 
@@ -76,13 +87,26 @@ int run(int argc, char** argv) {
 
   PageFileServer page_files(context.page_files);
   builder.hooks.page_file = [&page_files](auto request) { page_files.serve(std::move(request)); };
-  builder.hooks.local_file = [](auto request) { request->refuse("local files are not served yet"); };
+  LocalFileServer local_files(file_scope);
+  builder.hooks.local_file = [&local_files](auto request) { local_files.serve(std::move(request)); };
   builder.hooks.page_call = [&endpoint](auto request) { endpoint.on_request(std::move(request)); };
   builder.hooks.script_message = [&endpoint](platform::ScriptMessage message) {
     endpoint.on_script_message(std::move(message));
   };
-  WindowRegistry registry([&windows] { windows->quit(); });
-  builder.hooks.window_closed = [&registry](const std::string& label) { registry.remove(label); };
+  builder.hooks.window_closed = [&registry, &events](const std::string& label) {
+    events.forget_window(label);
+    registry.remove(label);
+  };
+  builder.hooks.drag_entered = [&events](const std::string&) { events.emit("drag-enter", nlohmann::json::object()); };
+  builder.hooks.drag_left = [&events](const std::string&) { events.emit("drag-leave", nlohmann::json::object()); };
+  builder.hooks.files_dropped = [&events, &file_scope](const std::string&, std::vector<std::string> paths) {
+    for (const auto& path : paths) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(path, ec)) file_scope.admit_tree(path);
+      else file_scope.admit_file(path);
+    }
+    events.emit("drag-drop", {{"paths", paths}});
+  };
 
   // 8. The application.
   auto built = platform::create_window_system(std::move(builder));

@@ -26,8 +26,13 @@ std::span<const CommandSpec> host_commands() { return kCommands; }
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 bool dispatch_command(const DispatchEnv& env, const PageCall& call, const CallReply& reply) {
-  const auto it = std::ranges::find(kCommands, call.operation, &CommandSpec::name);
-  if (it == kCommands.end()) return false;
+  return dispatch_command(env, call, reply, kCommands);
+}
+
+bool dispatch_command(const DispatchEnv& env, const PageCall& call, const CallReply& reply,
+                      std::span<const CommandSpec> table) {
+  const auto it = std::ranges::find(table, call.operation, &CommandSpec::name);
+  if (it == table.end()) return false;
   if (it->runs_on == RunsOn::MainThread) {
     reply.send(to_reply(it->run(env.commands, call.args)));
     return true;

@@ -31,6 +31,9 @@ struct DispatchEnv {
 
 // False when no command has that name; then the caller rejects the call.
 bool dispatch_command(const DispatchEnv& env, const PageCall& call, const CallReply& reply);
+// The same over another command table (tests).
+bool dispatch_command(const DispatchEnv& env, const PageCall& call, const CallReply& reply,
+                      std::span<const CommandSpec> table);
 
 std::string not_found_text(std::string_view name);
 

@@ -50,8 +50,12 @@ struct Reply {
   bool is_bytes = false;
   std::string body;  // JSON text, or raw bytes when is_bytes
 
-  static Reply value(const nlohmann::json& v) { return {true, false, v.dump()}; }
-  static Reply error(std::string_view text) { return {false, false, nlohmann::json(std::string(text)).dump()}; }
+  // Text that is not UTF-8 (a file name, an OS message) goes out with U+FFFD instead of failing.
+  static std::string json_text(const nlohmann::json& v) {
+    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  static Reply value(const nlohmann::json& v) { return {true, false, json_text(v)}; }
+  static Reply error(std::string_view text) { return {false, false, json_text(std::string(text))}; }
   static Reply bytes(std::string data) { return {true, true, std::move(data)}; }
 };
 

@@ -56,7 +56,19 @@ struct Hooks {
   SchemeHandler page_call;   // nxipc://
   std::function<void(ScriptMessage)> script_message;
   std::function<void(const std::string& label)> window_closed;
+  // Files dragged over a window that accepts drops: entering, leaving, dropped (absolute paths, in order).
+  std::function<void(const std::string& label)> drag_entered;
+  std::function<void(const std::string& label)> drag_left;
+  std::function<void(const std::string& label, std::vector<std::string> paths)> files_dropped;
 };
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot
+};
+
+// The picked path, or nullopt when the dialog was cancelled.
+using PathCallback = std::function<void(std::optional<std::string>)>;
 
 struct WindowSpec {
   std::string label;
@@ -88,6 +100,15 @@ class WindowSystem {
   // A non-modal message box; returns at once.
   virtual void show_message(std::string_view text) = 0;
   virtual Result<void> open_uri_with_default_handler(std::string_view uri) = 0;
+  virtual void show_open_dialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                PathCallback done) = 0;
+  // Asks before overwriting; appends the chosen filter's extension when the name has none.
+  virtual void show_save_dialog(const std::string& title, const std::string& default_path,
+                                const std::vector<FileFilter>& filters, PathCallback done) = 0;
+  virtual Result<void> show_window(const std::string& label) = 0;
+  virtual Result<void> focus_window(const std::string& label) = 0;
+  // Runs script in the page of the window's web view; nothing is answered.
+  virtual void run_page_script(const std::string& label, const std::string& script) = 0;
 };
 
 Result<std::unique_ptr<WindowSystem>> create_window_system(WindowSystemConfig config);

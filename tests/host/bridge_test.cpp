@@ -217,3 +217,43 @@ TEST(RequestParsing, BytesTravelAsTheBodyWithArgumentsInAHeader) {
 
 }  // namespace
 }  // namespace nx
+
+namespace nx {
+namespace {
+
+CommandResult echo_pack(const CommandEnv&, const nlohmann::json& args) {
+  auto id = read_string_arg(args, "packId", "slow_echo");
+  if (!id) return std::unexpected(id.error());
+  return nlohmann::json(*id);
+}
+
+TEST(TaskCommands, RunOnTheWorkerAndAnswerThroughTheMainLoop) {
+  OpenedUrls opened;
+  const CommandEnv commands{opened, [](const char*) -> std::optional<std::string> { return std::nullopt; }};
+  std::vector<std::function<void()>> worker_queue;
+  std::vector<std::function<void()>> main_queue;
+  const DispatchEnv env{commands, [&](std::function<void()> t) { worker_queue.push_back(std::move(t)); },
+                        [&](std::function<void()> w) { main_queue.push_back(std::move(w)); }};
+  const CommandSpec table[] = {{"slow_echo", RunsOn::Task, &echo_pack}};
+  std::vector<Reply> replies;
+  const auto call = [&](nlohmann::json args) {
+    PageCall c{.operation = "slow_echo", .args = std::move(args), .body = {}, .callback_id = "1", .error_id = "2",
+               .call_key = "k"};
+    EXPECT_TRUE(dispatch_command(env, c, CallReply([&](Reply r) { replies.push_back(std::move(r)); }), table));
+  };
+  call({{"packId", "p1"}});
+  call({{"packId", 5}});
+  EXPECT_TRUE(replies.empty());  // dispatch returns at once; nothing is answered yet
+  ASSERT_EQ(worker_queue.size(), 2u);
+  worker_queue[1]();  // the second finishes first
+  worker_queue[0]();
+  EXPECT_TRUE(replies.empty());  // workers only post
+  for (auto& work : main_queue) work();
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_FALSE(replies[0].ok);
+  EXPECT_NE(replies[0].body.find("invalid args `packId` for command `slow_echo`"), std::string::npos);
+  EXPECT_EQ(replies[1].body, "\"p1\"");
+}
+
+}  // namespace
+}  // namespace nx

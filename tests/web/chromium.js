@@ -14,6 +14,9 @@
 //   and that route serves the file only when it lies below the data folder (as the host's
 //   local-file protocol does). Code that tests URLs should expect either form.
 // - /__blank.html is an empty page on the origin, for tests that load single scripts.
+// - The two page files the app's build adds beside web/ are served the same way here:
+//   /assets/fflate.js (node_modules/fflate/umd/index.js) and /assets/js/config.js (made from
+//   tools/config.js.in with the pack service URL TEST_SERVER_URL).
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -24,6 +27,14 @@ const ORIGIN = 'http://noggintrix.test';
 const NXFILE_PREFIX = '/__nxfile/';
 const BLANK_PAGE = '/__blank.html';
 const CHROMIUM_PATH = '/usr/bin/chromium';
+const REPO_ROOT = path.resolve(WEB_ROOT, '..');
+const TEST_SERVER_URL = 'http://packs.noggintrix.test';
+// Page files that the build makes (key -> function answering the body).
+const BUILT_PAGE_FILES = {
+  '/assets/fflate.js': () => fs.readFileSync(path.join(REPO_ROOT, 'node_modules/fflate/umd/index.js')),
+  '/assets/js/config.js': () => fs.readFileSync(path.join(REPO_ROOT, 'tools/config.js.in'), 'utf8')
+    .split('@NX_DEFAULT_SERVER_URL@').join(TEST_SERVER_URL),
+};
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
 
@@ -163,6 +174,13 @@ async function serveRequest(host, route) {
   if (url.pathname === BLANK_PAGE) {
     return route.fulfill({ status: 200, contentType: CONTENT_TYPES['.html'], body: '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>test</title></head><body></body></html>' });
   }
+  if (Object.prototype.hasOwnProperty.call(BUILT_PAGE_FILES, url.pathname)) {
+    return route.fulfill({
+      status: 200,
+      headers: { 'Content-Type': CONTENT_TYPES['.js'], 'X-Content-Type-Options': 'nosniff' },
+      body: BUILT_PAGE_FILES[url.pathname](),
+    });
+  }
   let file;
   if (url.pathname.startsWith(NXFILE_PREFIX)) {
     const requested = path.resolve(decodeURIComponent(url.pathname.slice(NXFILE_PREFIX.length)));
@@ -222,4 +240,4 @@ async function addScripts(page, scripts) {
   }
 }
 
-module.exports = { launchChromium, openWithScripts, addScripts, ORIGIN, NXFILE_PREFIX, BLANK_PAGE };
+module.exports = { launchChromium, openWithScripts, addScripts, ORIGIN, NXFILE_PREFIX, BLANK_PAGE, TEST_SERVER_URL };

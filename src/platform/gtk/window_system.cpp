@@ -5,6 +5,9 @@
 
 #include <map>
 
+#include "platform/gtk/color_scheme.hpp"
+#include "platform/gtk/file_dialogs.hpp"
+#include "platform/gtk/file_drops.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/scheme_request.hpp"
 #include "platform/platform.hpp"
@@ -35,6 +38,7 @@ class GtkWindowSystem final : public WindowSystem {
     g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                        auto* me = static_cast<GtkWindowSystem*>(self);
                        me->install_default_icon();
+                       follow_desktop_color_scheme();
                        // Hold the application until the window registry says it is empty.
                        g_application_hold(G_APPLICATION(me->app_.get()));
                        if (me->first_turn_) me->first_turn_();
@@ -61,6 +65,7 @@ class GtkWindowSystem final : public WindowSystem {
     set_view_label(view, spec.label);
     if (!main_view_) main_view_ = view;
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    if (spec.accepts_file_drops) accept_file_drops(view, spec.label, config_.hooks);
 
     auto* label = new std::string(spec.label);
     g_object_set_data(G_OBJECT(window), "nx-system", this);
@@ -104,12 +109,7 @@ class GtkWindowSystem final : public WindowSystem {
   }
 
   void show_message(std::string_view text) override {
-    GtkWindow* parent = nullptr;
-    if (main_view_) {
-      GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(main_view_));
-      if (GTK_IS_WINDOW(top)) parent = GTK_WINDOW(top);
-    }
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
+    GtkWidget* dialog = gtk_message_dialog_new(main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
                                                "%s", std::string(text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), "Noggintrix Trivia");
     g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -126,7 +126,46 @@ class GtkWindowSystem final : public WindowSystem {
     return {};
   }
 
+  void show_open_dialog(const std::string& title, const std::vector<FileFilter>& filters, PathCallback done) override {
+    run_open_dialog(main_window(), title, filters, std::move(done));
+  }
+
+  void show_save_dialog(const std::string& title, const std::string& default_path, const std::vector<FileFilter>& filters,
+                        PathCallback done) override {
+    run_save_dialog(main_window(), title, default_path, filters, std::move(done));
+  }
+
+  Result<void> show_window(const std::string& label) override {
+    GtkWindow* window = window_of(label);
+    if (!window) return fail("window not found: " + label);
+    gtk_widget_show(GTK_WIDGET(window));
+    return {};
+  }
+
+  Result<void> focus_window(const std::string& label) override {
+    GtkWindow* window = window_of(label);
+    if (!window) return fail("window not found: " + label);
+    gtk_window_present(window);
+    gtk_widget_grab_focus(GTK_WIDGET(views_[label]));
+    return {};
+  }
+
+  void run_page_script(const std::string& label, const std::string& script) override {
+    const auto it = views_.find(label);
+    if (it == views_.end()) return;
+    webkit_web_view_evaluate_javascript(it->second, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
  private:
+  GtkWindow* window_of(const std::string& label) {
+    const auto it = views_.find(label);
+    if (it == views_.end()) return nullptr;
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(it->second));
+    return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+  }
+
+  GtkWindow* main_window() { return main_view_ ? window_of(view_label(main_view_)) : nullptr; }
+
   void install_default_icon() {
     if (config_.default_icon_rgba.size() != 32 * 32 * 4) return;
     GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(config_.default_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,

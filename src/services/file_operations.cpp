@@ -1,0 +1,142 @@
+#include "services/file_operations.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "support/utf8.hpp"
+
+namespace nx::file_ops {
+namespace fs = std::filesystem;
+
+namespace {
+
+Reply failure(std::string_view what, const std::string& shown, const std::string& reason) {
+  return Reply::error(std::string(what) + shown + " with error: " + reason);
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+// Whole-file read with one allocation of the file's size.
+Result<std::string> slurp(const fs::path& real) {
+  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno_text(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return fail(errno_text(err));
+  }
+  std::string data;
+  data.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  for (;;) {
+    if (done == data.size()) data.resize(data.size() + 65536);  // the file grew, or a special file
+    const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return fail(errno_text(err));
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  data.resize(done);
+  return data;
+}
+
+}  // namespace
+
+Reply exists(const fs::path& real) {
+  std::error_code ec;
+  return Reply::value(fs::exists(real, ec));
+}
+
+Reply mkdir(const fs::path& real, const std::string& shown, bool recursive) {
+  std::error_code ec;
+  if (recursive) {
+    fs::create_directories(real, ec);
+  } else if (!fs::create_directory(real, ec) && !ec) {
+    ec = std::make_error_code(std::errc::file_exists);
+  }
+  if (ec) return failure("failed to create directory at path: ", shown, ec.message());
+  return Reply::value(nullptr);
+}
+
+Reply read_text(const fs::path& real, const std::string& shown) {
+  auto data = slurp(real);
+  if (!data) return failure("failed to read file as text at path: ", shown, data.error());
+  if (!is_valid_utf8(*data)) return failure("failed to read file as text at path: ", shown, "stream did not contain valid UTF-8");
+  return Reply::value(std::move(*data));
+}
+
+Reply read_bytes(const fs::path& real, const std::string& shown) {
+  auto data = slurp(real);
+  if (!data) return failure("failed to read file at path: ", shown, data.error());
+  return Reply::bytes(std::move(*data));
+}
+
+Reply write(const fs::path& real, const std::string& shown, const std::string& bytes) {
+  const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return failure("failed to write file at path: ", shown, errno_text(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return failure("failed to write file at path: ", shown, errno_text(err));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return failure("failed to write file at path: ", shown, errno_text(errno));
+  return Reply::value(nullptr);
+}
+
+Reply remove(const fs::path& real, const std::string& shown, bool recursive) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(real, ec);
+  if (!fs::exists(status)) return failure("failed to remove path: ", shown, "No such file or directory");
+  if (recursive && fs::is_directory(status)) {
+    fs::remove_all(real, ec);
+  } else {
+    fs::remove(real, ec);
+  }
+  if (ec) return failure("failed to remove path: ", shown, ec.message());
+  return Reply::value(nullptr);
+}
+
+Reply rename(const fs::path& from, const std::string& shown_from, const fs::path& to, const std::string& shown_to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec) {
+    return Reply::error("failed to rename old path: " + shown_from + " to new path: " + shown_to +
+                        " with error: " + ec.message());
+  }
+  return Reply::value(nullptr);
+}
+
+Reply read_dir(const fs::path& real, const std::string& shown) {
+  std::error_code ec;
+  std::vector<std::pair<std::string, bool>> entries;
+  for (fs::directory_iterator it(real, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    entries.emplace_back(to_valid_utf8(it->path().filename().string()), it->is_directory(type_ec));
+  }
+  if (ec) return failure("failed to read directory at path: ", shown, ec.message());
+  // Sorted by name, so every listing is the same on every file system.
+  std::ranges::sort(entries);
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& [name, is_dir] : entries) out.push_back({{"name", name}, {"isDirectory", is_dir}});
+  return Reply::value(out);
+}
+
+}  // namespace nx::file_ops

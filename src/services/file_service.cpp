@@ -1,0 +1,89 @@
+#include "services/file_service.hpp"
+
+#include <memory>
+
+#include "bridge/args.hpp"
+#include "services/file_operations.hpp"
+
+namespace nx {
+namespace {
+
+std::string optional_string(const nlohmann::json& args, const char* key) {
+  const auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool optional_flag(const nlohmann::json& args, const char* key) {
+  const auto it = args.find(key);
+  return it != args.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace
+
+bool FileService::handle(const PageCall& call, const CallOrigin&, const CallReply& reply) {
+  const std::string& op = call.operation;
+  if (!op.starts_with("fs.")) return false;
+
+  using Work = std::function<Reply()>;
+  Work work;
+  auto path_arg = read_string_arg(call.args, op == "fs.rename" ? "oldPath" : "path", op);
+  if (!path_arg) {
+    if (op != "fs.exists" && op != "fs.mkdir" && op != "fs.readTextFile" && op != "fs.readFile" &&
+        op != "fs.writeTextFile" && op != "fs.writeFile" && op != "fs.remove" && op != "fs.rename" &&
+        op != "fs.readDir") {
+      return false;
+    }
+    reply.fail(path_arg.error());
+    return true;
+  }
+  const std::string shown = *path_arg;
+  const std::string base = optional_string(call.args, "base");
+  auto real = env_.scope.resolve(shown, base);
+
+  if (op == "fs.rename") {
+    auto new_path = read_string_arg(call.args, "newPath", op);
+    if (!new_path) {
+      reply.fail(new_path.error());
+      return true;
+    }
+    const std::string old_base = call.args.contains("oldBase") ? optional_string(call.args, "oldBase") : base;
+    const std::string new_base = call.args.contains("newBase") ? optional_string(call.args, "newBase") : base;
+    if (old_base != new_base) {
+      reply.fail("failed to rename old path: " + shown + " to new path: " + *new_path +
+                 " with error: both paths must be on the same base");
+      return true;
+    }
+    auto from = env_.scope.resolve(shown, old_base);
+    auto to = env_.scope.resolve(*new_path, new_base);
+    if (!from || !to) {
+      reply.fail(!from ? from.error() : to.error());
+      return true;
+    }
+    work = [from = *from, to = *to, shown, shown_to = *new_path] { return file_ops::rename(from, shown, to, shown_to); };
+  } else {
+    if (!real) {
+      reply.fail(real.error());
+      return true;
+    }
+    const auto p = *real;
+    const bool recursive = optional_flag(call.args, "recursive");
+    if (op == "fs.exists") work = [p] { return file_ops::exists(p); };
+    else if (op == "fs.mkdir") work = [p, shown, recursive] { return file_ops::mkdir(p, shown, recursive); };
+    else if (op == "fs.readTextFile") work = [p, shown] { return file_ops::read_text(p, shown); };
+    else if (op == "fs.readFile") work = [p, shown] { return file_ops::read_bytes(p, shown); };
+    else if (op == "fs.writeTextFile" || op == "fs.writeFile") {
+      auto body = std::make_shared<std::string>(call.body);
+      work = [p, shown, body] { return file_ops::write(p, shown, *body); };
+    } else if (op == "fs.remove") work = [p, shown, recursive] { return file_ops::remove(p, shown, recursive); };
+    else if (op == "fs.readDir") work = [p, shown] { return file_ops::read_dir(p, shown); };
+    else return false;
+  }
+
+  env_.run_task([work = std::move(work), reply, post = env_.post_to_main] {
+    auto answer = std::make_shared<Reply>(work());
+    post([reply, answer] { reply.send(std::move(*answer)); });
+  });
+  return true;
+}
+
+}  // namespace nx

@@ -1,0 +1,52 @@
+#include "services/local_file_server.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+
+#include "bridge/page_call_endpoint.hpp"
+#include "support/mime.hpp"
+#include "support/percent.hpp"
+
+namespace nx {
+namespace {
+
+constexpr auto kServedExtensions = std::to_array<std::string_view>({"jpg", "jpeg", "png", "webp", "gif", "mp3", "wav"});
+
+bool served_extension(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  if (ext.empty()) return false;
+  ext.erase(0, 1);
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::ranges::find(kServedExtensions, ext) != kServedExtensions.end();
+}
+
+}  // namespace
+
+LocalFileServer::Decision LocalFileServer::decide(std::string_view request_path) const {
+  auto decoded = percent_decode(request_path.starts_with('/') ? request_path.substr(1) : request_path);
+  if (!decoded || decoded->find('\0') != std::string::npos) return {"", "", "the file address is not valid"};
+  const std::filesystem::path requested(*decoded);
+  if (!requested.is_absolute()) return {"", "", "the file address is not an absolute path"};
+  const auto real = real_path_of(requested.lexically_normal());
+  if (real.empty() || !scope_.is_below_root(real)) return {"", "", "the file lies outside the application's data folder"};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(real, ec)) return {"", "", "no such file"};
+  if (!served_extension(real)) return {"", "", "only pictures and audio clips are served"};
+  return {real.string(), std::string(content_type_for_path(real.string())), ""};
+}
+
+void LocalFileServer::serve(std::unique_ptr<platform::SchemeRequest> request) const {
+  const auto decision = decide(request->path());
+  if (decision.real_path.empty()) {
+    request->refuse(decision.refusal);
+    return;
+  }
+  request->respond_with_file(decision.real_path, decision.content_type,
+                             {{"X-Content-Type-Options", "nosniff"},
+                              {"Access-Control-Allow-Origin", std::string(kPageOrigin)},
+                              {"Cache-Control", "no-cache"}});
+}
+
+}  // namespace nx
