@@ -11,10 +11,9 @@
 // `_saveQuizNow`) may be used.
 //
 // Needs (loaded before): assets/packs.js (BUNDLED_PACKS, PackRecords), assets/js/storage-files.js,
-// assets/js/storage-save.js, assets/js/storage-migration.js.
-//
-// A package module adds `exportNXQuiz(id)` and `saveNXQuizFromFiles(finalId, files,
-// overrideName, options)` to NativeFsStorageDriver.prototype; the facade hands those calls on.
+// assets/js/storage-save.js, assets/js/storage-migration.js, and the package scripts
+// assets/js/package-*.js, whose `exportNXQuiz(id)` and `saveNXQuizFromFiles(finalId, files,
+// overrideName, options)` join NativeFsStorageDriver.prototype; the facade hands those calls on.
 
 (function () {
   const FAVORITES_KEY = 'nx_favorites';
@@ -224,6 +223,9 @@
       });
     }
   }
+
+  // Package export and install (assets/js/package-*.js, loaded before this script).
+  if (typeof PackageDriverMethods !== 'undefined') Object.assign(NativeFsStorageDriver.prototype, PackageDriverMethods);
 
   /** The page's storage facade: built-in packs and favourites over the stored packs. */
   class StorageManager {

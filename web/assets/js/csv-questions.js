@@ -1,1 +1,105 @@
-// Placeholder: this module's screen or service is not built yet.
+// CSV question files: the text of a spreadsheet export (a header row, then one row per
+// question) read into quiz questions, and the display name taken from a file name. The system
+// only reads CSV files; the import pipeline and the studio's "Load CSV to Edit" call these.
+//
+//   parseCSV(text)          -> [[value, ...], ...]  (values trimmed, blank records dropped)
+//   questionsFromCSV(text)  -> [QuizQuestion, ...]  or an error with the first fault
+//   formatQuizName(name)    -> "General-Knowledge.CSV" becomes "General Knowledge"
+
+var CsvQuestions = (function () {
+  const REQUIRED_COLUMNS = ['round', 'type', 'question', 'answer', 'media'];
+  const TYPES = new Set(['text', 'image', 'music', 'mc']);
+  const OPTION_COLUMNS = [['A', 'optiona'], ['B', 'optionb'], ['C', 'optionc'], ['D', 'optiond']];
+  const ANSWER_LETTERS = new Set(['A', 'B', 'C', 'D']);
+  const PLAIN_DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)$/;
+  const BOM = '\uFEFF';
+
+  /** Commas separate values; quotes open and close stretches anywhere; CR, LF or CRLF end a record. */
+  function parseCSV(text) {
+    const records = [];
+    let record = [];
+    let value = '';
+    let quoted = false;
+    const endValue = () => {
+      record.push(value.trim());
+      value = '';
+    };
+    const endRecord = () => {
+      endValue();
+      if (record.some((v) => v !== '')) records.push(record);
+      record = [];
+    };
+    for (let i = 0; i < text.length; i++) {
+      const c = text[i];
+      if (quoted) {
+        if (c !== '"') value += c;
+        else if (text[i + 1] === '"') {
+          value += '"';
+          i++;
+        } else quoted = false;
+      } else if (c === '"') quoted = true;
+      else if (c === ',') endValue();
+      else if (c === '\n') endRecord();
+      else if (c === '\r') {
+        endRecord();
+        if (text[i + 1] === '\n') i++;
+      } else value += c;
+    }
+    endRecord();
+    return records;
+  }
+
+  /** A plain decimal number ("3", "03", "3.0", "+3"); the empty text is 0; anything else is not a number. */
+  function decimalValue(text) {
+    if (text === '') return 0;
+    return PLAIN_DECIMAL.test(text) ? Number(text) : NaN;
+  }
+
+  function setKey(target, key, value) {
+    Object.defineProperty(target, key, { value, writable: true, enumerable: true, configurable: true });
+  }
+
+  function questionFromRow(header, row, n) {
+    const q = {};
+    header.forEach((name, i) => setKey(q, name, i < row.length ? row[i] : ''));
+    const round = decimalValue(q.round);
+    if (!Number.isInteger(round) || round < 1) throw new Error(`Row ${n}: round must be a positive integer.`);
+    q.round = round;
+    q.type = q.type.toLowerCase();
+    if (!TYPES.has(q.type)) throw new Error(`Row ${n}: invalid type "${q.type}".`);
+    if (q.question === '' || q.answer === '') throw new Error(`Row ${n}: question and answer are required.`);
+    if (q.type !== 'mc') return q;
+    const options = {};
+    for (const [letter, column] of OPTION_COLUMNS) {
+      options[letter] = Object.prototype.hasOwnProperty.call(q, column) ? q[column] : '';
+      delete q[column];
+    }
+    const answer = q.answer.toUpperCase();
+    q.answer = ANSWER_LETTERS.has(answer) ? answer : 'A';
+    q.options = options;
+    return q;
+  }
+
+  /** The questions of a CSV file in file order; the first fault raises its message and nothing is answered. */
+  function questionsFromCSV(text) {
+    const records = parseCSV(text.startsWith(BOM) ? text.slice(1) : text);
+    if (records.length < 2) throw new Error('The CSV has no question rows.');
+    const header = records[0].map((name) => name.trim().toLowerCase());
+    const missing = REQUIRED_COLUMNS.filter((column) => !header.includes(column));
+    if (missing.length) throw new Error(`Missing CSV columns: ${missing.join(', ')}`);
+    return records.slice(1).map((row, i) => questionFromRow(header, row, i + 2));
+  }
+
+  /** A display name from a file name: one trailing ".csv" (any case) cut, every "-" a space. */
+  function formatQuizName(name) {
+    const text = String(name);
+    const base = text.toLowerCase().endsWith('.csv') ? text.slice(0, -4) : text;
+    return base.split('-').join(' ');
+  }
+
+  return Object.freeze({ parseCSV, questionsFromCSV, formatQuizName });
+})();
+
+var parseCSV = CsvQuestions.parseCSV;
+var questionsFromCSV = CsvQuestions.questionsFromCSV;
+var formatQuizName = CsvQuestions.formatQuizName;

@@ -1,1 +1,200 @@
-// Placeholder: this module's screen or service is not built yet.
+// The .nxquiz pack package: what a package holds and what makes one valid. A package is a ZIP
+// archive of manifest.json, quiz.json and media/...; in memory it is an entry map, a `Map` from
+// entry path to bytes in archive order (never a plain object, so a path such as "__proto__" or
+// "2024" stays an ordinary entry in its place). A path ending in "/" is a folder entry.
+//
+// First of the package scripts (then package-zip.js, package-read.js, package-install.js,
+// package-export.js), all loaded before assets/storage.js, which adds `PackageDriverMethods` to
+// its driver. Needs assets/packs.js and assets/js/storage-files.js.
+
+var PackageFormat = (function () {
+  const MANIFEST = 'manifest.json';
+  const QUIZ = 'quiz.json';
+  const MAX_ENTRIES = 500;
+  const MAX_BYTES = 52428800; // one entry, and all entries together (50 MiB)
+  const MEDIA_EXTENSIONS = new Set(['jpg', 'jpeg', 'png', 'webp', 'mp3', 'wav']);
+  const QUESTION_TYPES = new Set(['text', 'mc', 'image', 'music']);
+  // Keys that only exist while the page runs; no package or stored file keeps them.
+  const PACK_RUNTIME_KEYS = ['resolvedCoverImage', '_copyMediaFromQuizId'];
+  const QUESTION_RUNTIME_KEYS = ['resolvedMedia'];
+  const TEMP_KEY_PREFIX = '_temp';
+
+  const MESSAGES = Object.freeze({
+    missingJsonEntries: 'Invalid .nxquiz package: Missing manifest.json or quiz.json',
+    manifestMalformed: 'Invalid package: manifest.json is malformed.',
+    manifestName: 'Invalid manifest: missing name.',
+    manifestFormatVersion: 'Invalid manifest: unsupported formatVersion.',
+    manifestType: "Invalid manifest: type must be 'nxquiz'.",
+    manifestId: 'Invalid manifest: missing id.',
+    manifestIdCharacters: 'Invalid manifest: illegal characters in ID.',
+    quizMissing: 'Invalid package: missing quiz.json.',
+    quizMalformed: 'Invalid package: quiz.json is malformed.',
+    quizRoot: 'Invalid quiz.json: root must be an object.',
+    quizName: 'Invalid quiz.json: missing or empty name.',
+    quizQuestions: 'Invalid quiz.json: questions must be an array.',
+    questionStructure: 'Invalid question structure.',
+    questionRound: 'Invalid question round number.',
+    questionType: (type) => `Invalid question type: ${type}`,
+    mediaPath: (media) => `Invalid media path in question: ${media}`,
+    mediaMissing: (media) => `Missing required media file: ${media}`,
+    entryPath: (path) => `Security Error: Invalid path in package - ${path}`,
+    entryFormat: (path) => `Security Error: Unsupported media format - ${path}`,
+    entryTooLarge: (path) => `Security Error: File too large - ${path}`,
+    tooManyEntries: `Package exceeds file limit (${MAX_ENTRIES}).`,
+    tooManyBytes: 'Package exceeds size limit (50MB).',
+  });
+
+  function fail(message) {
+    throw new Error(message);
+  }
+
+  function isPlainObject(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
+  }
+
+  function isBlank(value) {
+    return typeof value !== 'string' || value.trim() === '';
+  }
+
+  function isFolderEntry(path, bytes) {
+    return path.endsWith('/') && byteLength(bytes) === 0;
+  }
+
+  function byteLength(bytes) {
+    return bytes && typeof bytes.byteLength === 'number' ? bytes.byteLength : 0;
+  }
+
+  /** An entry may not climb out of the pack folder, be absolute, or use "\" (any letter case). */
+  function isSafeEntryPath(path) {
+    return !path.includes('..') && !path.startsWith('/') && !path.includes('\\');
+  }
+
+  function isMediaEntry(path) {
+    return path.toLowerCase().startsWith(StorageFiles.MEDIA_PREFIX);
+  }
+
+  /** The text after the last "." of the lower-cased path, or the whole path without one. */
+  function extensionOf(path) {
+    const lower = path.toLowerCase();
+    const dot = lower.lastIndexOf('.');
+    return dot === -1 ? lower : lower.slice(dot + 1);
+  }
+
+  /** A package's id, trimmed, must be one folder name. */
+  function isSafePackageId(id) {
+    return !id.includes('/') && !id.includes('\\') && !id.includes('..') && !id.endsWith('.');
+  }
+
+  /** JSON entries are UTF-8: a leading byte-order mark is skipped, bad bytes become U+FFFD. */
+  function decodeText(bytes) {
+    return new TextDecoder('utf-8').decode(bytes);
+  }
+
+  /** The parsed entry, or `undefined` when it is missing or not JSON. */
+  function parseJsonEntry(files, name) {
+    if (!files.has(name)) return undefined;
+    try {
+      return JSON.parse(decodeText(files.get(name)));
+    } catch (_) {
+      return undefined;
+    }
+  }
+
+  function stripRuntimeKeys(record, keys) {
+    for (const key of keys) delete record[key];
+    for (const key of Object.keys(record)) {
+      if (key.startsWith(TEMP_KEY_PREFIX)) delete record[key];
+    }
+  }
+
+  /** Removes the page's run-time keys from a pack and its questions, in place. */
+  function stripPackRuntimeKeys(pack) {
+    stripRuntimeKeys(pack, PACK_RUNTIME_KEYS);
+    if (!Array.isArray(pack.questions)) return pack;
+    for (const q of pack.questions) {
+      if (isPlainObject(q)) stripRuntimeKeys(q, QUESTION_RUNTIME_KEYS);
+    }
+    return pack;
+  }
+
+  /** Paths, media formats and the size limits, in map order; the counts after the last entry. */
+  function checkEntries(files) {
+    let count = 0;
+    let total = 0;
+    for (const [path, bytes] of files) {
+      if (!isSafeEntryPath(path.toLowerCase())) fail(MESSAGES.entryPath(path));
+      if (isFolderEntry(path, bytes)) continue;
+      if (isMediaEntry(path) && !MEDIA_EXTENSIONS.has(extensionOf(path))) fail(MESSAGES.entryFormat(path));
+      const size = byteLength(bytes);
+      count += 1;
+      total += size;
+      if (size > MAX_BYTES) fail(MESSAGES.entryTooLarge(path));
+    }
+    if (count > MAX_ENTRIES) fail(MESSAGES.tooManyEntries);
+    if (total > MAX_BYTES) fail(MESSAGES.tooManyBytes);
+  }
+
+  function checkQuestion(q, files) {
+    if (q === null || typeof q !== 'object') fail(MESSAGES.questionStructure);
+    if (typeof q.round !== 'number' || !(q.round > 0)) fail(MESSAGES.questionRound);
+    if (!QUESTION_TYPES.has(q.type)) fail(MESSAGES.questionType(String(q.type)));
+    delete q.resolvedMedia;
+    const media = q.media;
+    if (media === undefined || media === null || media === '') return;
+    if (typeof media !== 'string' || media.includes('..') || media.startsWith('/')) fail(MESSAGES.mediaPath(String(media)));
+    if (!files.has(media)) fail(MESSAGES.mediaMissing(media));
+  }
+
+  /** quiz.json parsed and tested; `resolvedMedia` is removed from its questions. */
+  function checkQuiz(files) {
+    if (!files.has(QUIZ)) fail(MESSAGES.quizMissing);
+    const quiz = parseJsonEntry(files, QUIZ);
+    if (quiz === undefined) fail(MESSAGES.quizMalformed);
+    if (!isPlainObject(quiz)) fail(MESSAGES.quizRoot);
+    if (isBlank(quiz.name)) fail(MESSAGES.quizName);
+    if (!Array.isArray(quiz.questions)) fail(MESSAGES.quizQuestions);
+    for (const q of quiz.questions) checkQuestion(q, files);
+    return quiz;
+  }
+
+  function checkManifest(files) {
+    const manifest = parseJsonEntry(files, MANIFEST);
+    if (manifest === undefined) fail(MESSAGES.manifestMalformed);
+    if (!isPlainObject(manifest) || !Number.isInteger(manifest.formatVersion)) fail(MESSAGES.manifestFormatVersion);
+    if (manifest.type !== 'nxquiz') fail(MESSAGES.manifestType);
+    if (isBlank(manifest.name)) fail(MESSAGES.manifestName);
+    if (isBlank(manifest.id)) fail(MESSAGES.manifestId);
+    if (!isSafePackageId(manifest.id.trim())) fail(MESSAGES.manifestIdCharacters);
+    return manifest;
+  }
+
+  /**
+   * Every test of an install, in order: entries, quiz.json, manifest.json. Answers the parsed
+   * quiz (run-time keys removed) and manifest; the first failing test raises its message.
+   */
+  function checkPackage(files) {
+    checkEntries(files);
+    const quiz = stripPackRuntimeKeys(checkQuiz(files));
+    const manifest = checkManifest(files);
+    return { quiz, manifest, id: manifest.id.trim() };
+  }
+
+  return Object.freeze({
+    MANIFEST,
+    QUIZ,
+    MAX_ENTRIES,
+    MAX_BYTES,
+    MEDIA_EXTENSIONS,
+    MESSAGES,
+    isPlainObject,
+    isFolderEntry,
+    decodeText,
+    parseJsonEntry,
+    stripPackRuntimeKeys,
+    checkEntries,
+    checkPackage,
+  });
+})();
+
+/** Members that assets/storage.js adds to its driver: the package scripts fill it in. */
+var PackageDriverMethods = {};

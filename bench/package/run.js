@@ -1,0 +1,184 @@
+'use strict';
+// Times the package export and install of a 45 MiB pack (many media files) against `zip -q`
+// and `unzip -q` of the same content, and measures the peak memory of each in a fresh process.
+// The page scripts run in this process's own realm (a vm context costs about 2x in DEFLATE),
+// over the fake host bridge (node fs underneath). Run from the repository root:
+// node bench/package/run.js
+
+const { performance } = require('node:perf_hooks');
+const { execFileSync, spawnSync } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const vm = require('node:vm');
+const { FakeHost } = require('../../tests/web/fake-host');
+const { MemoryStorage, WEB_ROOT } = require('../../tests/web/load-page-scripts');
+const { FFLATE, PACKAGE_SCRIPTS } = require('../../tests/web/package-fixture');
+
+const RUNS = 5;
+const MiB = 1024 * 1024;
+// Incompressible pictures and clips like real JPEG/PNG/MP3 files, and PCM clips that deflate a little.
+const MEDIA = [
+  { count: 50, ext: 'jpg', size: 0.5 * MiB, kind: 'random' },
+  { count: 30, ext: 'png', size: 0.2 * MiB, kind: 'random' },
+  { count: 8, ext: 'mp3', size: 1 * MiB, kind: 'random' },
+  { count: 6, ext: 'wav', size: 1 * MiB, kind: 'pcm' },
+];
+
+const SCRIPTS = [path.join(WEB_ROOT, 'assets/packs.js'), FFLATE,
+  ...['storage-files', 'storage-save', 'storage-migration'].map((m) => path.join(WEB_ROOT, `assets/js/${m}.js`)),
+  ...PACKAGE_SCRIPTS.map((p) => path.join(WEB_ROOT, p)), path.join(WEB_ROOT, 'assets/storage.js')];
+
+/** The page scripts, loaded once into this realm as the page would load them. */
+function loadPage() {
+  if (globalThis.quizStorage) return;
+  Object.assign(globalThis, { window: globalThis, self: globalThis,
+    localStorage: new MemoryStorage({ 'ruzidiVozez.nativeMigrated': 'v1' }) });
+  for (const file of SCRIPTS) vm.runInThisContext(fs.readFileSync(file, 'utf8'), { filename: file });
+}
+
+/**
+ * A fresh storage over the given data folder, like the page's quizStorage. The fake host copies
+ * every file it reads into a second array; here reads answer the one buffer, as the real
+ * bridge answers one response body, so the peak is the page's own.
+ */
+function makePackageStorage({ host }) {
+  loadPage();
+  const fsApi = { ...host.nxHost.fs, readFile: (p, o) => host.perform('fs.readFile', [p, o], () => host.fsReadBytes(p, o)) };
+  globalThis.nxHost = { ...host.nxHost, fs: fsApi };
+  const storage = new globalThis.StorageManager(new globalThis.NativeFsStorageDriver());
+  return { host, storage, ctx: globalThis };
+}
+
+function pcm(size) {
+  const out = Buffer.alloc(size);
+  for (let i = 0; i < size; i += 2) out.writeInt16LE(Math.round(Math.sin(i / 40) * 9000 + (Math.random() - 0.5) * 3000), i);
+  return out;
+}
+
+/** A stored pack `big` in dataDir with its media files and one question per file. */
+function writePack(dataDir) {
+  const dir = path.join(dataDir, 'quizzes', 'big');
+  fs.mkdirSync(path.join(dir, 'media'), { recursive: true });
+  const questions = [];
+  let total = 0;
+  for (const group of MEDIA) {
+    for (let i = 0; i < group.count; i++) {
+      const name = `${group.ext}-${String(i).padStart(3, '0')}.${group.ext}`;
+      const bytes = group.kind === 'pcm' ? pcm(group.size) : crypto.randomBytes(group.size);
+      fs.writeFileSync(path.join(dir, 'media', name), bytes);
+      total += bytes.length;
+      const type = group.ext === 'mp3' || group.ext === 'wav' ? 'music' : 'image';
+      questions.push({ round: 1 + (questions.length % 5), type, category: 'Bench', question: `Q ${name}`, answer: 'A',
+        media: `media/${name}`, options: { A: '', B: '', C: '', D: '' } });
+    }
+  }
+  const quiz = { packVersion: '1.0.0', name: 'Big Bench Pack', questions };
+  fs.writeFileSync(path.join(dir, 'quiz.json'), JSON.stringify(quiz, null, 2));
+  return { dir, total };
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function status(field) {
+  const line = fs.readFileSync('/proc/self/status', 'utf8').split('\n').find((l) => l.startsWith(`${field}:`));
+  return Number(line.split(/\s+/)[1]) * 1024;
+}
+
+async function timed(fn) {
+  const start = performance.now();
+  await fn();
+  return performance.now() - start;
+}
+
+async function exportOnce(dataDir, target) {
+  const s = makePackageStorage({ host: new FakeHost({ dataDir }) });
+  await s.storage.init();
+  s.host.answerDialog('save', target);
+  return timed(() => s.storage.exportNXQuiz('big'));
+}
+
+async function installOnce(dataDir, packageFile) {
+  fs.rmSync(path.join(dataDir, 'quizzes', 'installed'), { recursive: true, force: true });
+  const s = makePackageStorage({ host: new FakeHost({ dataDir }) });
+  await s.storage.init();
+  s.host.admit(packageFile);
+  return timed(async () => {
+    const { files } = await s.ctx.PackageReader.readFile(packageFile);
+    await s.storage.saveNXQuizFromFiles('installed', files, null);
+  });
+}
+
+/** In a fresh process: the peak resident memory an operation adds, in bytes. */
+async function child(op, dataDir, file) {
+  fs.rmSync(path.join(dataDir, 'quizzes', 'installed'), { recursive: true, force: true });
+  const s = makePackageStorage({ host: new FakeHost({ dataDir }) });
+  await s.storage.init();
+  s.host.admit(file);
+  s.host.answerDialog('save', file);
+  global.gc();
+  const base = status('VmRSS');
+  if (op === 'export') await s.storage.exportNXQuiz('big');
+  else await s.storage.saveNXQuizFromFiles('installed', (await s.ctx.PackageReader.readFile(file)).files, null);
+  process.stdout.write(String(status('VmHWM') - base));
+}
+
+function peakOf(op, dataDir, file) {
+  const out = spawnSync(process.execPath, ['--expose-gc', __filename, '--child', op, dataDir, file], { encoding: 'utf8' });
+  if (out.status !== 0) throw new Error(out.stderr);
+  return Number(out.stdout);
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-package-'));
+  try {
+    const dataDir = path.join(work, 'data');
+    const { dir, total } = writePack(dataDir);
+    fs.writeFileSync(path.join(dataDir, 'library.json'), '{}');
+    const packageFile = path.join(work, 'big.nxquiz');
+    // The pack folder as the export packs it, for zip: manifest.json beside quiz.json and media/.
+    fs.copyFileSync(path.join(dir, 'quiz.json'), path.join(dir, 'manifest.json'));
+
+    const exportMs = [];
+    const zipMs = [];
+    const installMs = [];
+    const unzipMs = [];
+    for (let i = 0; i < RUNS; i++) {
+      exportMs.push(await exportOnce(dataDir, packageFile));
+      const zipFile = path.join(work, 'zip.zip');
+      fs.rmSync(zipFile, { force: true });
+      zipMs.push(await timed(() => execFileSync('zip', ['-q', '-r', zipFile, 'manifest.json', 'quiz.json', 'media'], { cwd: dir })));
+      installMs.push(await installOnce(dataDir, packageFile));
+      const out = path.join(work, 'unzipped');
+      fs.rmSync(out, { recursive: true, force: true });
+      unzipMs.push(await timed(() => execFileSync('unzip', ['-q', '-o', packageFile, '-d', out])));
+    }
+    const packageSize = fs.statSync(packageFile).size;
+    const exportPeak = peakOf('export', dataDir, path.join(work, 'peak.nxquiz'));
+    const installPeak = peakOf('install', dataDir, packageFile);
+
+    const mib = (n) => `${(n / MiB).toFixed(1)} MiB`;
+    const ms = (n) => `${n.toFixed(0)} ms`;
+    console.log(`media ${mib(total)} in ${MEDIA.reduce((n, g) => n + g.count, 0)} files; package ${mib(packageSize)}; median of ${RUNS}`);
+    console.log(`export  ${ms(median(exportMs))}  zip -q   ${ms(median(zipMs))}  ratio ${(median(exportMs) / median(zipMs)).toFixed(2)}  peak +${mib(exportPeak)} (${(exportPeak / packageSize).toFixed(2)}x package)`);
+    console.log(`install ${ms(median(installMs))}  unzip -q ${ms(median(unzipMs))}  ratio ${(median(installMs) / median(unzipMs)).toFixed(2)}  peak +${mib(installPeak)} (${(installPeak / packageSize).toFixed(2)}x package)`);
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+if (process.argv[2] === '--child') {
+  child(process.argv[3], process.argv[4], process.argv[5]).catch((err) => {
+    console.error(err);
+    process.exit(1);
+  });
+} else {
+  main().catch((err) => {
+    console.error(err);
+    process.exit(1);
+  });
+}

@@ -1,0 +1,128 @@
+// Installing a package's entry map as a stored pack: every test first, then the pack is written
+// into a staging folder tmp_import_<id>, swapped into quizzes/<id> (the replaced folder is put
+// back when the swap fails) and only then entered in library.json. The final id is chosen and
+// the registry written inside the storage's write queue, so no other registry change can slip
+// in between.
+
+var installPackage = (function () {
+  const STAGING_PREFIX = 'tmp_import_';
+  const SET_ASIDE_PREFIX = 'tmp_replaced_';
+
+  function isGiven(id) {
+    return id !== null && id !== undefined;
+  }
+
+  /** The manifest id, renamed "<id>-imported-<ms>" when it is taken (letter case ignored) or built in. */
+  function chooseId(registry, id) {
+    const lower = id.toLowerCase();
+    const taken = Object.keys(registry).some((key) => key.toLowerCase() === lower)
+      || Object.prototype.hasOwnProperty.call(BUNDLED_PACKS, id);
+    return taken ? `${id}-imported-${Date.now()}` : id;
+  }
+
+  function toEntryMap(files) {
+    if (Object.prototype.toString.call(files) === '[object Map]') return files;
+    if (files && typeof files === 'object') return new Map(Object.entries(files));
+    throw new Error('Invalid package: no files were given.');
+  }
+
+  async function removeQuietly(api, path) {
+    try {
+      if (await api.exists(path)) await api.remove(path, true);
+    } catch (err) {
+      console.warn(`Could not remove ${path}:`, err);
+    }
+  }
+
+  async function putBack(api, aside, target) {
+    try {
+      await api.rename(aside, target);
+    } catch (err) {
+      console.error(`Could not put ${aside} back to ${target}:`, err);
+    }
+  }
+
+  /** Writes every entry into the staging folder in map order; the JSON entries in their checked form. */
+  async function writeStaging(api, staging, files, quiz, manifest) {
+    const folders = new Set([staging]);
+    const ensureFolder = async (folder) => {
+      if (folders.has(folder)) return;
+      if (!(await api.exists(folder))) await api.mkdir(folder);
+      folders.add(folder);
+    };
+    for (const [path, bytes] of files) {
+      const target = `${staging}/${path}`;
+      if (path === PackageFormat.QUIZ) {
+        await api.writeTextFile(target, StorageFiles.indentedJson(quiz));
+      } else if (path === PackageFormat.MANIFEST) {
+        await api.writeTextFile(target, StorageFiles.indentedJson(manifest));
+      } else if (PackageFormat.isFolderEntry(path, bytes)) {
+        await ensureFolder(target.replace(/\/+$/, ''));
+      } else {
+        const slash = target.lastIndexOf('/');
+        await ensureFolder(target.slice(0, slash));
+        await api.writeFile(target, bytes);
+      }
+    }
+  }
+
+  /** Moves the staging folder into quizzes/<id>; a replaced pack is put back if that fails. */
+  async function swapIntoPlace(api, staging, id) {
+    const target = StorageFiles.packDir(id);
+    const aside = `${SET_ASIDE_PREFIX}${id}`;
+    const replacing = await api.exists(target);
+    if (replacing) {
+      await removeQuietly(api, aside);
+      await api.rename(target, aside);
+    }
+    try {
+      await api.rename(staging, target);
+    } catch (err) {
+      if (replacing) await putBack(api, aside, target);
+      throw err;
+    }
+    // The new pack is in place: a set-aside copy that will not go is only a leftover.
+    if (replacing) await removeQuietly(api, aside);
+  }
+
+  async function installChecked(driver, requestedId, checked, files, overrideName, official) {
+    const api = driver.api;
+    const registry = await driver._readRegistry();
+    const id = isGiven(requestedId) ? requestedId : chooseId(registry, checked.id);
+    const staging = `${STAGING_PREFIX}${id}`;
+    if (await api.exists(staging)) await api.remove(staging, true);
+    await api.mkdir(staging);
+    try {
+      checked.manifest.id = id;
+      await writeStaging(api, staging, files, checked.quiz, checked.manifest);
+      await swapIntoPlace(api, staging, id);
+      const entry = PackRecords.installedEntry(id, checked.quiz, checked.manifest, overrideName, official);
+      entry.coverImage = StorageFiles.sanitizeRelativeMediaPath(entry.coverImage);
+      StorageFiles.putEntry(registry, id, entry);
+      await driver._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, true));
+      return id;
+    } catch (err) {
+      await removeQuietly(api, staging);
+      throw err;
+    }
+  }
+
+  /**
+   * Installs a package's entry map and answers the id it was stored under: `finalId` when given
+   * (replacing that pack), else the manifest's id or a renamed one. `overrideName` names the
+   * registry entry; `{official: true}` marks a catalogue install.
+   */
+  async function installPackage(driver, finalId, files, overrideName = null, options = {}) {
+    const entries = toEntryMap(files);
+    const checked = PackageFormat.checkPackage(entries);
+    if (isGiven(finalId)) StorageFiles.requireValidPackId(finalId);
+    const official = Boolean(options && options.official);
+    return driver.runExclusive(() => installChecked(driver, finalId, checked, entries, overrideName, official));
+  }
+
+  PackageDriverMethods.saveNXQuizFromFiles = function (finalId, files, overrideName, options) {
+    return installPackage(this, finalId, files, overrideName, options);
+  };
+
+  return installPackage;
+})();

@@ -1,0 +1,97 @@
+// Reading a .nxquiz file into its entry map (the import pipeline's first step; the install
+// tests the rest). Archives made by other tools are accepted: folder members, everything inside
+// one top-level folder, macOS metadata members, stored (uncompressed) members.
+//
+// Nothing is inflated until the declared sizes are known to fit the install's limits, so a
+// package can never make the page hold more than about twice its limit in memory.
+
+var PackageReader = (function () {
+  const { MANIFEST, QUIZ, MAX_BYTES, MESSAGES } = PackageFormat;
+  // The largest file that could still pass the limits: 50 MiB of entry data plus room for the
+  // headers of 500 entries and macOS metadata members.
+  const MAX_FILE_BYTES = 64 * 1024 * 1024;
+  const DROPPED_MARKERS = ['__MACOSX', '.DS_Store'];
+
+  function fail(message) {
+    throw new Error(message);
+  }
+
+  /** Members in archive order by path; a later member of the same path replaces the earlier one in place. */
+  function membersByPath(members) {
+    const byPath = new Map();
+    for (const member of members) {
+      if (DROPPED_MARKERS.some((marker) => member.name.includes(marker))) continue;
+      const folder = member.name.endsWith('/');
+      byPath.set(member.name, { member, folder, size: folder ? 0 : member.size });
+    }
+    return byPath;
+  }
+
+  /** The one folder that holds everything, or null when there is none to flatten. */
+  function singleTopFolder(byPath) {
+    const tops = new Set();
+    for (const [path, item] of byPath) {
+      const slash = path.indexOf('/');
+      if (slash === -1) {
+        if (item.size > 0) return null;
+        continue;
+      }
+      tops.add(path.slice(0, slash));
+    }
+    return tops.size === 1 ? [...tops][0] : null;
+  }
+
+  function flattened(byPath) {
+    const top = singleTopFolder(byPath);
+    if (top === null) return byPath;
+    const prefix = `${top}/`;
+    const out = new Map();
+    for (const [path, item] of byPath) {
+      if (path === prefix) continue;
+      out.set(path.startsWith(prefix) ? path.slice(prefix.length) : path, item);
+    }
+    return out;
+  }
+
+  /** The install's size limits, tested on the declared sizes before anything is inflated. */
+  function checkDeclaredSizes(byPath) {
+    let total = 0;
+    for (const [path, item] of byPath) {
+      if (item.folder) continue;
+      if (item.size > MAX_BYTES) fail(MESSAGES.entryTooLarge(path));
+      total += item.size;
+      if (total > MAX_BYTES) fail(MESSAGES.tooManyBytes);
+    }
+  }
+
+  function manifestName(files) {
+    const manifest = PackageFormat.parseJsonEntry(files, MANIFEST);
+    if (manifest === undefined) fail(MESSAGES.manifestMalformed);
+    if (!PackageFormat.isPlainObject(manifest) || typeof manifest.name !== 'string') fail(MESSAGES.manifestName);
+    return { name: manifest.name, id: manifest.id };
+  }
+
+  /**
+   * The entry map of a package's bytes, with the manifest's `name` and `id`:
+   * {files: Map(path -> Uint8Array), name, id}.
+   */
+  function readBytes(bytes) {
+    if (bytes.length > MAX_FILE_BYTES) fail(MESSAGES.tooManyBytes);
+    const byPath = flattened(membersByPath(PackageZip.listMembers(bytes)));
+    if (!byPath.has(MANIFEST) || !byPath.has(QUIZ)) fail(MESSAGES.missingJsonEntries);
+    checkDeclaredSizes(byPath);
+    const files = new Map();
+    for (const [path, item] of byPath) {
+      files.set(path, item.folder ? new Uint8Array(0) : PackageZip.memberBytes(bytes, item.member));
+    }
+    return { files, ...manifestName(files) };
+  }
+
+  /** Reads the package at an absolute path through the host file service. */
+  async function readFile(filePath) {
+    const bytes = await window.nxHost.fs.readFile(filePath);
+    return readBytes(bytes);
+  }
+
+  return Object.freeze({ MAX_FILE_BYTES, readBytes, readFile });
+})();

@@ -1,0 +1,328 @@
+// The ZIP container of pack packages, over the page's DEFLATE library (global `fflate`).
+//
+// Reading works from the central directory, so the caller sees every member's name and
+// declared size before a single byte is inflated, and inflating stops as soon as a member
+// gives more bytes than it declared: an archive cannot make the page hold more than the sizes
+// the caller accepted. Names flagged as UTF-8 are decoded as UTF-8, all others as Latin-1.
+//
+// Writing builds the whole archive in memory: every member DEFLATE-compressed (method 8), no
+// data descriptors, the UTF-8 flag only on names beyond ASCII. Members are compressed as they
+// are added, so the caller can drop each file's bytes once it is in.
+
+var PackageZip = (function () {
+  const SIG_LOCAL = 0x04034b50;
+  const SIG_CENTRAL = 0x02014b50;
+  const SIG_END = 0x06054b50;
+  const SIG_END64 = 0x06064b50;
+  const SIG_END64_LOCATOR = 0x07064b50;
+  const END_SIZE = 22;
+  const MAX_COMMENT = 65535;
+  const FLAG_ENCRYPTED = 0x1;
+  const FLAG_UTF8 = 0x800;
+  const METHOD_STORED = 0;
+  const METHOD_DEFLATE = 8;
+  const ZIP64_EXTRA = 0x0001;
+  const INFLATE_CHUNK = 16384; // compressed bytes per step: one step yields at most ~17 MB
+  const DEFLATE_LEVEL = 6;
+  const VERSION = 20;
+
+  const NOT_A_ZIP = 'The file is not a valid .nxquiz package (it is not a ZIP archive).';
+  const damaged = (name) => `The package is damaged: ${name} cannot be read.`;
+
+  function fail(message) {
+    throw new Error(message);
+  }
+
+  function view(bytes) {
+    return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  }
+
+  // ---- reading ---------------------------------------------------------------------------------
+
+  function findEnd(bytes, dv) {
+    const last = bytes.length - END_SIZE;
+    const first = Math.max(0, last - MAX_COMMENT);
+    for (let at = last; at >= first; at--) {
+      if (dv.getUint32(at, true) === SIG_END) return at;
+    }
+    return fail(NOT_A_ZIP);
+  }
+
+  /** Where the central directory starts and how many members it lists (ZIP64 aware). */
+  function directoryOf(bytes) {
+    if (bytes.length < END_SIZE) fail(NOT_A_ZIP);
+    const dv = view(bytes);
+    const end = findEnd(bytes, dv);
+    let count = dv.getUint16(end + 10, true);
+    let offset = dv.getUint32(end + 16, true);
+    const locator = end - 20;
+    if ((count === 0xffff || offset === 0xffffffff) && locator >= 0 && dv.getUint32(locator, true) === SIG_END64_LOCATOR) {
+      const end64 = Number(dv.getBigUint64(locator + 8, true));
+      if (end64 + 56 > bytes.length || dv.getUint32(end64, true) !== SIG_END64) fail(NOT_A_ZIP);
+      count = Number(dv.getBigUint64(end64 + 32, true));
+      offset = Number(dv.getBigUint64(end64 + 48, true));
+    }
+    return { dv, count, offset };
+  }
+
+  function latin1(bytes) {
+    let out = '';
+    for (let i = 0; i < bytes.length; i += 4096) out += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
+    return out;
+  }
+
+  /** Sizes and offset that the 32-bit fields mark as "in the ZIP64 extra field". */
+  function applyZip64(dv, member, extraStart, extraEnd) {
+    for (let at = extraStart; at + 4 <= extraEnd;) {
+      const id = dv.getUint16(at, true);
+      const len = dv.getUint16(at + 2, true);
+      let field = at + 4;
+      if (id === ZIP64_EXTRA) {
+        const next = () => {
+          if (field + 8 > at + 4 + len) fail(damaged(member.name));
+          const value = Number(dv.getBigUint64(field, true));
+          field += 8;
+          return value;
+        };
+        if (member.size === 0xffffffff) member.size = next();
+        if (member.compressedSize === 0xffffffff) member.compressedSize = next();
+        if (member.localOffset === 0xffffffff) member.localOffset = next();
+        return;
+      }
+      at += 4 + len;
+    }
+  }
+
+  /**
+   * The archive's members in directory order, without inflating anything:
+   * {name, size (declared), compressedSize, method, encrypted, localOffset}.
+   */
+  function listMembers(bytes) {
+    const { dv, count, offset } = directoryOf(bytes);
+    const members = [];
+    let at = offset;
+    for (let i = 0; i < count; i++) {
+      if (at + 46 > bytes.length || dv.getUint32(at, true) !== SIG_CENTRAL) fail(NOT_A_ZIP);
+      const flags = dv.getUint16(at + 8, true);
+      const nameLength = dv.getUint16(at + 28, true);
+      const extraLength = dv.getUint16(at + 30, true);
+      const commentLength = dv.getUint16(at + 32, true);
+      const nameStart = at + 46;
+      const extraStart = nameStart + nameLength;
+      if (extraStart + extraLength + commentLength > bytes.length) fail(NOT_A_ZIP);
+      const rawName = bytes.subarray(nameStart, extraStart);
+      const member = {
+        name: flags & FLAG_UTF8 ? new TextDecoder('utf-8').decode(rawName) : latin1(rawName),
+        method: dv.getUint16(at + 10, true),
+        encrypted: Boolean(flags & FLAG_ENCRYPTED),
+        compressedSize: dv.getUint32(at + 20, true),
+        size: dv.getUint32(at + 24, true),
+        localOffset: dv.getUint32(at + 42, true),
+      };
+      applyZip64(dv, member, extraStart, extraStart + extraLength);
+      members.push(member);
+      at = extraStart + extraLength + commentLength;
+    }
+    return members;
+  }
+
+  /** Where a member's stored data lies, from its local header. */
+  function dataRange(bytes, dv, member) {
+    const at = member.localOffset;
+    if (at + 30 > bytes.length || dv.getUint32(at, true) !== SIG_LOCAL) fail(damaged(member.name));
+    const start = at + 30 + dv.getUint16(at + 26, true) + dv.getUint16(at + 28, true);
+    const end = start + member.compressedSize;
+    if (end > bytes.length) fail(damaged(member.name));
+    return [start, end];
+  }
+
+  /**
+   * A DEFLATE stream made only of stored blocks (what compressed pictures and clips deflate
+   * to) is copied straight out; answers null when a block is compressed or the sizes disagree.
+   */
+  function copyStoredBlocks(data, size) {
+    const out = new Uint8Array(size);
+    let filled = 0;
+    for (let at = 0; at < data.length;) {
+      const header = data[at];
+      if (((header >> 1) & 3) !== 0 || at + 5 > data.length) return null;
+      const length = data[at + 1] | (data[at + 2] << 8);
+      if ((data[at + 3] | (data[at + 4] << 8)) !== (~length & 0xffff)) return null;
+      if (filled + length > size || at + 5 + length > data.length) return null;
+      out.set(data.subarray(at + 5, at + 5 + length), filled);
+      filled += length;
+      at += 5 + length;
+      if (header & 1) return filled === size && at === data.length ? out : null;
+    }
+    return null;
+  }
+
+  /** Inflates into exactly `size` bytes; more output than that, or less, is a damaged member. */
+  function inflateBounded(data, size, name) {
+    const copied = copyStoredBlocks(data, size);
+    if (copied) return copied;
+    const out = new Uint8Array(size);
+    let filled = 0;
+    let overflow = false;
+    const inflater = new fflate.Inflate((chunk) => {
+      if (overflow) return;
+      if (filled + chunk.length > size) {
+        overflow = true;
+        return;
+      }
+      out.set(chunk, filled);
+      filled += chunk.length;
+    });
+    try {
+      for (let at = 0; at < data.length && !overflow; at += INFLATE_CHUNK) {
+        const end = Math.min(data.length, at + INFLATE_CHUNK);
+        inflater.push(data.subarray(at, end), end === data.length);
+      }
+      if (data.length === 0) inflater.push(data, true);
+    } catch (_) {
+      fail(damaged(name));
+    }
+    if (overflow || filled !== size) fail(damaged(name));
+    return out;
+  }
+
+  /**
+   * A member's bytes: a view into `bytes` for a stored member, a new array for a DEFLATE one.
+   * Never yields more than the declared size.
+   */
+  function memberBytes(bytes, member) {
+    if (member.encrypted) fail(`Encrypted packages are not supported: ${member.name}`);
+    const [start, end] = dataRange(bytes, view(bytes), member);
+    const data = bytes.subarray(start, end);
+    if (member.method === METHOD_STORED) {
+      if (data.length !== member.size) fail(damaged(member.name));
+      return data;
+    }
+    if (member.method === METHOD_DEFLATE) return inflateBounded(data, member.size, member.name);
+    return fail(`Unsupported compression method ${member.method} in the package: ${member.name}`);
+  }
+
+  // ---- writing ---------------------------------------------------------------------------------
+
+  const CRC_TABLE = (() => {
+    const table = new Int32Array(256 * 4);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c;
+    }
+    for (let n = 0; n < 256; n++) {
+      for (let s = 1; s < 4; s++) table[s * 256 + n] = (table[(s - 1) * 256 + n] >>> 8) ^ table[table[(s - 1) * 256 + n] & 0xff];
+    }
+    return table;
+  })();
+
+  /** CRC-32 of the ZIP format, four bytes per step. */
+  function crc32(bytes) {
+    const t = CRC_TABLE;
+    let c = -1;
+    let i = 0;
+    for (const end4 = bytes.length - 3; i < end4; i += 4) {
+      c ^= bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24);
+      c = t[768 + (c & 0xff)] ^ t[512 + ((c >>> 8) & 0xff)] ^ t[256 + ((c >>> 16) & 0xff)] ^ t[c >>> 24];
+    }
+    for (; i < bytes.length; i++) c = t[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return ~c >>> 0;
+  }
+
+  function dosDateTime(date) {
+    const year = Math.min(Math.max(date.getFullYear(), 1980), 2107);
+    return {
+      time: (date.getHours() << 11) | (date.getMinutes() << 5) | (date.getSeconds() >> 1),
+      date: ((year - 1980) << 9) | ((date.getMonth() + 1) << 5) | date.getDate(),
+    };
+  }
+
+  function isAscii(text) {
+    return /^[\x00-\x7f]*$/.test(text);
+  }
+
+  /** Collects DEFLATE members and answers the archive's bytes. */
+  class ZipWriter {
+    constructor({ date = new Date(), level = DEFLATE_LEVEL } = {}) {
+      this.stamp = dosDateTime(date);
+      this.level = level;
+      this.members = [];
+      this.length = 0;
+    }
+
+    /** Compresses `bytes` at once; the caller need not keep them. */
+    add(name, bytes) {
+      const nameBytes = new TextEncoder().encode(name);
+      if (nameBytes.length > 0xffff) fail(`The file name is too long for a package: ${name}`);
+      const data = fflate.deflateSync(bytes, { level: this.level });
+      const member = {
+        nameBytes,
+        utf8: !isAscii(name),
+        crc: crc32(bytes),
+        size: bytes.length,
+        data,
+        compressedSize: data.length,
+        offset: this.length,
+      };
+      this.length += 30 + nameBytes.length + data.length;
+      if (this.length > 0xffffffff) fail('The package would be too large to write.');
+      this.members.push(member);
+    }
+
+    header(dv, at, m, central) {
+      dv.setUint32(at, central ? SIG_CENTRAL : SIG_LOCAL, true);
+      let p = at + 4;
+      if (central) {
+        dv.setUint16(p, VERSION, true);
+        p += 2;
+      }
+      dv.setUint16(p, VERSION, true);
+      dv.setUint16(p + 2, m.utf8 ? FLAG_UTF8 : 0, true);
+      dv.setUint16(p + 4, METHOD_DEFLATE, true);
+      dv.setUint16(p + 6, this.stamp.time, true);
+      dv.setUint16(p + 8, this.stamp.date, true);
+      dv.setUint32(p + 10, m.crc, true);
+      dv.setUint32(p + 14, m.compressedSize, true);
+      dv.setUint32(p + 18, m.size, true);
+      dv.setUint16(p + 22, m.nameBytes.length, true);
+      dv.setUint16(p + 24, 0, true);
+      p += 26;
+      if (central) {
+        // comment length, disk, internal and external attributes stay 0
+        dv.setUint32(p + 10, m.offset, true);
+        p += 14;
+      }
+      return p;
+    }
+
+    /** The whole archive; the writer lets go of its members. */
+    finish() {
+      const centralSize = this.members.reduce((sum, m) => sum + 46 + m.nameBytes.length, 0);
+      const out = new Uint8Array(this.length + centralSize + END_SIZE);
+      const dv = view(out);
+      for (const m of this.members) {
+        const p = this.header(dv, m.offset, m, false);
+        out.set(m.nameBytes, p);
+        out.set(m.data, p + m.nameBytes.length);
+        m.data = null;
+      }
+      let at = this.length;
+      for (const m of this.members) {
+        const p = this.header(dv, at, m, true);
+        out.set(m.nameBytes, p);
+        at = p + m.nameBytes.length;
+      }
+      if (this.members.length > 0xffff) fail('The package would hold too many files to write.');
+      dv.setUint32(at, SIG_END, true);
+      dv.setUint16(at + 8, this.members.length, true);
+      dv.setUint16(at + 10, this.members.length, true);
+      dv.setUint32(at + 12, centralSize, true);
+      dv.setUint32(at + 16, this.length, true);
+      this.members = [];
+      return out;
+    }
+  }
+
+  return Object.freeze({ listMembers, memberBytes, crc32, ZipWriter });
+})();
