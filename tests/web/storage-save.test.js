@@ -231,3 +231,39 @@ test('package operations are handed to the driver', async (t) => {
   assert.equal(await storage.exportNXQuiz('p'), 'exported p by NativeFsStorageDriver');
   delete ctx.NativeFsStorageDriver.prototype.exportNXQuiz;
 });
+
+test('a failed removal of the old copy after the new file is in place is only a warning', async (t) => {
+  const cases = [
+    ['an existing pack', 'p', 'quizzes/p/quiz.json'],
+    ['an existing pack', 'p', 'quizzes/p/manifest.json'],
+    ['an existing pack', 'p', 'library.json'],
+    ['a new id', 'fresh', 'library.json'],
+  ];
+  for (const [label, id, file] of cases) {
+    await t.test(`${label}: ${file}.bak`, async (t) => {
+      const { host, storage, ctx } = await started(t);
+      await storage.saveQuiz('p', { name: 'Old', questions: [] });
+      const rule = host.inject('fs.remove', { match: `${file}.bak`, error: 'busy' });
+      await storage.saveQuiz(id, { name: 'New', questions: [question(1)] });
+      assert.equal(rule.hits, 1);
+      assert.deepEqual(consoleLines(ctx, 'warn'), [`Could not remove ${file}.bak after replacing ${file}: busy`]);
+      assert.equal(host.readJson(`quizzes/${id}/quiz.json`).name, 'New');
+      assert.equal(host.readJson('library.json')[id].name, 'New', 'the registry entry points at a stored pack');
+      assert.equal((await storage.getQuiz(id)).name, 'New');
+      await storage.saveQuiz(id, { name: 'Again', questions: [] });
+      assert.equal(host.fileExists(`${file}.bak`), false, 'the next replace clears the leftover');
+    });
+  }
+});
+
+test('a failed save of a new id keeps its folder once library.json names it', async (t) => {
+  const { host, storage, ctx } = await started(t);
+  await storage.saveQuiz('p', { name: 'P', questions: [] });
+  // The save's registry read rebuilds the unreadable file (listing the new folder), then its own write fails.
+  host.writeText('library.json', '{"p": ');
+  host.inject('fs.writeTextFile', { match: 'library.json.tmp', nth: 2, error: 'disk full' });
+  await assert.rejects(storage.saveQuiz('fresh', { name: 'Fresh', questions: [question(1)] }), (e) => e === 'disk full');
+  assert.ok(consoleLines(ctx, 'log').includes('Recovering library.json from quizzes directory...'));
+  assert.deepEqual(Object.keys(host.readJson('library.json')), ['fresh', 'p']);
+  assert.equal((await storage.getQuiz('fresh')).name, 'Fresh', 'the listed pack still loads');
+});

@@ -23,6 +23,9 @@
       this.api = new NativeFileApi();
       this.browserFallback = new BrowserPackStore();
       this.queue = new StorageWriteQueue();
+      // Counts completed replaces of library.json, so a failed save can tell whether the registry
+      // on disk may already name its pack.
+      this.registryReplacements = 0;
     }
 
     /** Runs `task` alone in the write queue; its answer or failure is passed on. */
@@ -36,7 +39,11 @@
       await runBrowserStoreMigration(this);
     }
 
-    /** Replaces a file through `<path>.tmp` and `<path>.bak`; puts the old file back when the final move fails. */
+    /**
+     * Replaces a file through `<path>.tmp` and `<path>.bak`; puts the old file back when the final
+     * move fails. Once the new file is in place the write has succeeded: a `.bak` that will not go
+     * is a leftover (the next replace removes it), never a failure.
+     */
     async _writeAtomic(path, text) {
       const tmp = `${path}.tmp`;
       const bak = `${path}.bak`;
@@ -58,7 +65,13 @@
         }
         throw err;
       }
-      if (existed) await this.api.remove(bak);
+      if (path === StorageFiles.LIBRARY_FILE) this.registryReplacements += 1;
+      if (!existed) return;
+      try {
+        await this.api.remove(bak);
+      } catch (err) {
+        console.warn(`Could not remove ${bak} after replacing ${path}:`, err);
+      }
     }
 
     /** The registry, queued: a read may write library.json (enrichment or rebuild). */

@@ -2,9 +2,10 @@
 // inside its write queue): media copied from another pack, picked files written, every
 // reference checked, quiz.json, manifest.json and the registry entry written, and only then
 // unreferenced media pruned, so a failed save never leaves the stored pack pointing at deleted
-// files. A failed save of a new id removes the folder it created. The caller's pack object is
-// updated (stored references, transient fields gone) only when the save succeeded, so a retry
-// still has its picked files.
+// files. A failed save of a new id removes the folder it created, unless library.json was
+// replaced meanwhile (a registry rebuild lists the new folder): an entry must never point at
+// nothing. The caller's pack object is updated (stored references, transient fields gone) only
+// when the save succeeded, so a retry still has its picked files.
 
 var savePackToFolder = (function () {
   async function savePackToFolder(driver, id, given) {
@@ -12,6 +13,7 @@ var savePackToFolder = (function () {
     const dir = StorageFiles.packDir(id);
     const media = new MediaFolder(api, `${dir}/media`);
     const work = workingCopy(given);
+    const registryReplacements = driver.registryReplacements;
     const createdFolder = !(await api.exists(dir));
     if (createdFolder) await api.mkdir(dir);
 
@@ -27,7 +29,7 @@ var savePackToFolder = (function () {
       StorageFiles.putEntry(registry, id, PackRecords.savedEntry(id, work, counts));
       await driver._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, false));
     } catch (err) {
-      if (createdFolder) await removeQuietly(api, dir);
+      if (createdFolder && driver.registryReplacements === registryReplacements) await removeQuietly(api, dir);
       throw err;
     }
     applyToCaller(given, work, copyRan);
