@@ -246,3 +246,27 @@ test('an id such as __proto__ is an ordinary registry key', async (t) => {
   await storage.deleteQuiz('__proto__');
   assert.deepEqual(Object.keys(host.readJson('library.json')), ['after']);
 });
+
+test('getQuiz waits for a write of the same pack instead of answering null mid-replace', async (t) => {
+  const writers = [
+    ['a save', (storage) => storage.saveQuiz('p', { name: 'Saved', questions: [question(1)] }), 'Saved'],
+    ['an official mark', (storage) => storage.markOfficialPack('p', '2.0.0'), 'P'],
+  ];
+  for (const [label, write, name] of writers) {
+    await t.test(label, async (t) => {
+      const { host, storage } = setup(t);
+      await storage.init();
+      await storage.saveQuiz('p', { name: 'P', questions: [] });
+      // Hold the move of the new quiz.json into place: meanwhile only quiz.json.bak exists.
+      let midReplace;
+      const reached = new Promise((resolve) => { midReplace = resolve; });
+      host.inject('fs.rename', { delayMs: 40, match: (from) => from === 'quizzes/p/quiz.json.tmp' && (midReplace(), true) });
+      const writing = write(storage);
+      await reached;
+      const loaded = await storage.getQuiz('p');
+      await writing;
+      assert.notEqual(loaded, null);
+      assert.equal(loaded.name, name);
+    });
+  }
+});

@@ -8,7 +8,7 @@
 // built-in packs and the favourites. Every read-change-write of library.json runs through the
 // driver's one write queue (`runExclusive`), so two changes never interleave; inside a queued
 // task only the unqueued internals (`_readRegistry`, `_recoverLibrary`, `_writeAtomic`,
-// `_saveQuizNow`) may be used.
+// `_getQuizNow`, `_saveQuizNow`) may be used.
 //
 // Needs (loaded before): assets/packs.js (BUNDLED_PACKS, PackRecords), assets/js/storage-files.js,
 // assets/js/storage-save.js, assets/js/storage-migration.js, and the package scripts
@@ -163,9 +163,18 @@
       return registry;
     }
 
-    /** A stored pack merged with its registry entry, or null. */
+    /**
+     * A stored pack merged with its registry entry, or null. Queued as a whole: a save or mark of
+     * the same pack never shows it half replaced (quiz.json moved aside), and the registry read
+     * may write.
+     */
     async getQuiz(id) {
       if (!StorageFiles.isValidPackId(id)) return null;
+      return this.runExclusive(() => this._getQuizNow(id));
+    }
+
+    /** The load itself; call only inside the write queue. */
+    async _getQuizNow(id) {
       const file = `${StorageFiles.packDir(id)}/quiz.json`;
       try {
         if (!(await this.api.exists(file))) return null;
@@ -180,7 +189,7 @@
           if (!question || typeof question.media !== 'string' || !question.media.startsWith(StorageFiles.MEDIA_PREFIX)) continue;
           if (appDataPath) question.resolvedMedia = packFileUrlFor(appDataPath, id, question.media);
         }
-        const registry = await this.readRegistry();
+        const registry = await this._readRegistry();
         const entry = Object.prototype.hasOwnProperty.call(registry, id) ? registry[id] : {};
         // The folder name is the id, whatever id a package's own quiz.json carries.
         return { id, source: 'local', ...quiz, ...entry, questions: quiz.questions, id };
