@@ -270,3 +270,17 @@ test('getQuiz waits for a write of the same pack instead of answering null mid-r
     });
   }
 });
+
+test('a rebuild leaves out folders whose names are not pack ids', async (t) => {
+  const { host, storage, ctx } = setup(t);
+  await storage.init();
+  const badNames = ['x.', 'a\\b', 'y..z'];
+  for (const name of [...badNames, 'good']) writeStoredPack(host, name, { name, questions: [] });
+  const list = hostValue(await storage.listQuizzes());
+  assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', 'good']);
+  assert.deepEqual(Object.keys(host.readJson('library.json')), ['good']);
+  const errors = consoleLines(ctx, 'error');
+  for (const name of badNames) {
+    assert.ok(errors.includes(`Skipped folder quizzes/${name} during recovery: its name is not a valid pack ID.`), name);
+  }
+});

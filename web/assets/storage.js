@@ -147,6 +147,11 @@
       if (await this.api.exists(StorageFiles.QUIZZES_DIR)) {
         for (const item of await this.api.readDir(StorageFiles.QUIZZES_DIR)) {
           if (!item.isDirectory) continue;
+          if (!StorageFiles.isValidPackId(item.name)) {
+            // Such a pack could be neither loaded nor deleted through the storage.
+            console.error(`Skipped folder ${StorageFiles.packDir(item.name)} during recovery: its name is not a valid pack ID.`);
+            continue;
+          }
           const file = `${StorageFiles.packDir(item.name)}/quiz.json`;
           if (!(await this.api.exists(file))) continue;
           try {
