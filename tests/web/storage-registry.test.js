@@ -284,3 +284,30 @@ test('a rebuild leaves out folders whose names are not pack ids', async (t) => {
     assert.ok(errors.includes(`Skipped folder quizzes/${name} during recovery: its name is not a valid pack ID.`), name);
   }
 });
+
+test('file URLs only for safe media references of valid pack ids', async (t) => {
+  const { host, storage } = setup(t);
+  await storage.init();
+  const url = (id, ref) => `nxfile://localhost/${encodeURIComponent(host.abs(`quizzes/${id}/${ref}`))}`;
+  const unsafe = ['media/../../../library.json', 'media/sub/../../manifest.json', 'media/..\\..\\quiz.json', 'media/'];
+
+  await t.test('registry entries', async () => {
+    const registry = { ok: { id: 'ok', coverImage: 'media/c.png', questionCount: 0, roundCount: 1 },
+      '../evil': { id: '../evil', coverImage: 'media/c.png', questionCount: 0, roundCount: 1 } };
+    unsafe.forEach((coverImage, i) => { registry[`u${i}`] = { id: `u${i}`, coverImage, questionCount: 0, roundCount: 1 }; });
+    host.writeText('library.json', JSON.stringify(registry));
+    const list = hostValue(await storage.listQuizzes());
+    assert.equal(list.ok.resolvedCoverImage, url('ok', 'media/c.png'));
+    for (const id of ['../evil', 'u0', 'u1', 'u2', 'u3']) assert.equal('resolvedCoverImage' in list[id], false, id);
+  });
+
+  await t.test('a loaded pack, whatever run-time fields its file holds', async () => {
+    writeStoredPack(host, 'p', { name: 'P', coverImage: unsafe[0], resolvedCoverImage: 'http://elsewhere/x.png',
+      questions: [question(1, 'media/ok.png'), ...unsafe.map((ref) => question(1, ref, { resolvedMedia: 'javascript:void 0' }))] });
+    host.writeText('library.json', '{}');
+    const pack = hostValue(await storage.getQuiz('p'));
+    assert.equal('resolvedCoverImage' in pack, false);
+    assert.equal(pack.questions[0].resolvedMedia, url('p', 'media/ok.png'));
+    assert.deepEqual(pack.questions.slice(1).map((q) => 'resolvedMedia' in q), unsafe.map(() => false));
+  });
+});

@@ -135,8 +135,7 @@
     }
 
     _resolveCover(id, entry) {
-      if (typeof entry.coverImage !== 'string' || !entry.coverImage.startsWith(StorageFiles.MEDIA_PREFIX)) return;
-      const url = packFileUrlFor(this.api.appDataPath, id, entry.coverImage);
+      const url = mediaFileUrl(this.api.appDataPath, id, entry.coverImage);
       if (url !== undefined) entry.resolvedCoverImage = url;
     }
 
@@ -186,13 +185,16 @@
         const quiz = JSON.parse(await this.api.readTextFile(file));
         if (!isPlainObject(quiz)) throw new Error('quiz.json does not hold an object');
         if (!Array.isArray(quiz.questions)) throw new Error('quiz.json has no list of questions');
+        // Run-time URLs are computed here only; a file that holds such fields does not choose them.
         const appDataPath = this.api.appDataPath;
-        if (typeof quiz.coverImage === 'string' && quiz.coverImage.startsWith(StorageFiles.MEDIA_PREFIX) && appDataPath) {
-          quiz.resolvedCoverImage = packFileUrlFor(appDataPath, id, quiz.coverImage);
-        }
+        delete quiz.resolvedCoverImage;
+        const cover = mediaFileUrl(appDataPath, id, quiz.coverImage);
+        if (cover !== undefined) quiz.resolvedCoverImage = cover;
         for (const question of quiz.questions) {
-          if (!question || typeof question.media !== 'string' || !question.media.startsWith(StorageFiles.MEDIA_PREFIX)) continue;
-          if (appDataPath) question.resolvedMedia = packFileUrlFor(appDataPath, id, question.media);
+          if (!question || typeof question !== 'object') continue;
+          delete question.resolvedMedia;
+          const media = mediaFileUrl(appDataPath, id, question.media);
+          if (media !== undefined) question.resolvedMedia = media;
         }
         const registry = await this._readRegistry();
         const entry = Object.prototype.hasOwnProperty.call(registry, id) ? registry[id] : {};
@@ -357,6 +359,12 @@
     const relative = `quizzes/${id}/${path}`.split('/').join(sep);
     const absolute = appDataPath.endsWith(sep) ? appDataPath + relative : appDataPath + sep + relative;
     return window.nxHost.convertFileSrc(absolute);
+  }
+
+  /** URL of a pack's media file, or undefined unless the id and the reference stay inside that pack's media folder. */
+  function mediaFileUrl(appDataPath, id, ref) {
+    if (!StorageFiles.isValidPackId(id) || !StorageFiles.isSafeMediaReference(ref)) return undefined;
+    return packFileUrlFor(appDataPath, id, ref);
   }
 
   /** URL through which the page loads quizzes/<id>/<path>, or undefined before the data folder is known. */
