@@ -20,6 +20,15 @@ test('isValidPackVersion', () => {
   assert.deepEqual(Object.keys(NoggintrixPackRelease), ['PACK_VERSION_PATTERN', 'isValidPackVersion']);
 });
 
+test('the release rule cannot be changed through its pattern', () => {
+  const pattern = NoggintrixPackRelease.PACK_VERSION_PATTERN;
+  assert.ok(Object.isFrozen(pattern));
+  assert.throws(() => pattern.compile('.*'));
+  assert.equal(NoggintrixPackRelease.isValidPackVersion('anything'), false);
+  assert.equal(NoggintrixPackRelease.PACK_VERSION_PATTERN.source, '^\\d+\\.\\d+\\.\\d+(?:-[0-9A-Za-z.-]+)?$');
+  assert.equal(NoggintrixPackRelease.PACK_VERSION_PATTERN.test('anything'), false);
+});
+
 test('derived counts', () => {
   const cases = [
     [[{ round: 1 }, { round: '1' }, { round: 2 }, { round: 0 }], { questionCount: 4, roundCount: 2 }],
