@@ -267,3 +267,21 @@ test('a failed save of a new id keeps its folder once library.json names it', as
   assert.deepEqual(Object.keys(host.readJson('library.json')), ['fresh', 'p']);
   assert.equal((await storage.getQuiz('fresh')).name, 'Fresh', 'the listed pack still loads');
 });
+
+test('a picked file without a usable name is refused before anything is touched', async (t) => {
+  const cases = [
+    ['', 'The picked file has no name. Choose a file with a name.'],
+    ['.', 'The picked file name "." cannot be used. Choose a file with another name.'],
+    ['..', 'The picked file name ".." cannot be used. Choose a file with another name.'],
+  ];
+  const { host, storage } = await started(t);
+  await storage.saveQuiz('p', { name: 'P', questions: [] });
+  for (const [name, message] of cases) {
+    for (const id of ['p', 'fresh']) {
+      const before = host.snapshot();
+      const pack = { name: 'Changed', questions: [question(1, '', { _tempFile: pickedFile(name, 'bytes') })] };
+      await assert.rejects(storage.saveQuiz(id, pack), { message }, `${id} ${JSON.stringify(name)}`);
+      assert.deepEqual(host.snapshot(), before);
+    }
+  }
+});

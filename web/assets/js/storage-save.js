@@ -13,6 +13,7 @@ var savePackToFolder = (function () {
     const dir = StorageFiles.packDir(id);
     const media = new MediaFolder(api, `${dir}/media`);
     const work = workingCopy(given);
+    for (const q of questionsOf(work)) if (q._tempFile) pickedFileName(q._tempFile);
     const registryReplacements = driver.registryReplacements;
     const createdFolder = !(await api.exists(dir));
     if (createdFolder) await api.mkdir(dir);
@@ -121,7 +122,7 @@ var savePackToFolder = (function () {
     }
     for (const q of questionsOf(work)) {
       if (q._tempFile) {
-        const name = StorageFiles.safeFileName(q._tempFile.name);
+        const name = pickedFileName(q._tempFile);
         await media.write(name, q._tempFile);
         q.media = StorageFiles.MEDIA_PREFIX + name;
       } else {
@@ -131,6 +132,14 @@ var savePackToFolder = (function () {
       delete q._tempObjectUrl;
       delete q.resolvedMedia;
     }
+  }
+
+  /** The stored name of a picked question file; a name that would be the media folder itself is refused. */
+  function pickedFileName(file) {
+    const name = StorageFiles.safeFileName(file.name);
+    if (name === '') throw new Error('The picked file has no name. Choose a file with a name.');
+    if (name === '.' || name === '..') throw new Error(`The picked file name "${name}" cannot be used. Choose a file with another name.`);
+    return name;
   }
 
   function referencesOf(work) {
