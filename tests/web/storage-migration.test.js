@@ -127,6 +127,18 @@ test('migration from the browser database', async (t) => {
   });
 });
 
+test('percent-encoded binary data: media are written byte for byte', async (t) => {
+  const { host, page, start, flag } = await session(t);
+  await seedBrowserStore(page, [{ id: 'pct', name: 'Percent', source: 'local', coverImage: 'data:image/png,%89PNG%0D%0A%1A%0A%FF%00' }],
+    [{ id: 'pct', questions: [q(1, 'data:audio/wav,RIFF%80%zz%C3%A9\u00e9')] }]);
+  await start();
+  assert.equal(await flag(), 'v1');
+  const bytes = (name) => [...require('node:fs').readFileSync(host.abs(`quizzes/pct/media/${name}`))];
+  assert.deepEqual(bytes('cover_migrated.png'), [0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0xFF, 0x00]);
+  assert.deepEqual(bytes('question-1.wav'), [0x52, 0x49, 0x46, 0x46, 0x80, 0x25, 0x7A, 0x7A, 0xC3, 0xA9, 0xC3, 0xA9]);
+  assert.equal(host.readJson('quizzes/pct/quiz.json').questions[0].media, 'media/question-1.wav');
+});
+
 test('a failed migration leaves the flag unset and runs again at the next start', async (t) => {
   const { host, page, lines, start, flag } = await session(t);
   await seedBrowserStore(page, [{ id: 'p1', name: 'One', source: 'local' }, { id: 'p2', name: 'Two', source: 'local' }],

@@ -208,13 +208,32 @@ var runBrowserStoreMigration = (function () {
         bytes = new Uint8Array(binary.length);
         for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
       } else {
-        bytes = new TextEncoder().encode(decodeURIComponent(match[2]));
+        bytes = percentDecodedBytes(match[2]);
       }
     } catch (_) {
       return null;
     }
     const name = `${baseName}.${MIME_EXTENSIONS[mime] || 'bin'}`;
     return { name, type: mime, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) };
+  }
+
+  /**
+   * The bytes of percent-encoded data: %XX is that byte, every other character its UTF-8 bytes.
+   * Binary data is seldom valid UTF-8, so decoding to text first would lose it.
+   */
+  function percentDecodedBytes(text) {
+    const encoder = new TextEncoder();
+    const bytes = new Uint8Array(text.length * 3); // at most three UTF-8 bytes per UTF-16 unit
+    const escape = /%([0-9A-Fa-f]{2})/g;
+    let at = 0;
+    let plainFrom = 0;
+    for (let m = escape.exec(text); m !== null; m = escape.exec(text)) {
+      at += encoder.encodeInto(text.slice(plainFrom, m.index), bytes.subarray(at)).written;
+      bytes[at++] = parseInt(m[1], 16);
+      plainFrom = escape.lastIndex;
+    }
+    at += encoder.encodeInto(text.slice(plainFrom), bytes.subarray(at)).written;
+    return bytes.slice(0, at);
   }
 
   return runBrowserStoreMigration;
