@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { FakeHost } = require('./fake-host');
 const { consoleLines } = require('./load-page-scripts');
 const { launchChromium, openWithScripts, addScripts } = require('./chromium');
-const { STORAGE_SCRIPTS, makeStorage } = require('./storage-fixture');
+const { STORAGE_SCRIPTS, makeStorage, writeStoredPack } = require('./storage-fixture');
 
 const PNG_BYTES = [137, 80, 78, 71, 13, 10, 26, 10, 1, 2, 3];
 const WAV_BYTES = [82, 73, 70, 70, 0, 0];
@@ -91,10 +91,11 @@ test('migration from the browser database', async (t) => {
     assert.equal(host.fileExists('quizzes/local-2/quiz.json'), true);
     assert.equal(host.fileExists('quizzes/off'), false);
     assert.equal(host.fileExists('quizzes/default'), false);
+    assert.equal(host.readJson('quizzes/default-migrated/quiz.json').name, 'Clashing id', 'a built-in id moves under a free one');
     assert.equal(host.fileExists('quizzes/no-questions'), false);
     const registry = host.readJson('library.json');
-    assert.deepEqual(Object.keys(registry), ['local-1', 'local-2']);
-    assert.deepEqual(Object.values(registry).map((e) => e.source), ['local', 'local']);
+    assert.deepEqual(Object.keys(registry), ['default-migrated', 'local-1', 'local-2']);
+    assert.deepEqual(Object.values(registry).map((e) => e.source), ['local', 'local', 'local']);
     assert.deepEqual([registry['local-1'].theme, registry['local-1'].packVersion, registry['local-1'].roundCount], ['disco', '1.2.0', 2]);
   });
 
@@ -110,7 +111,7 @@ test('migration from the browser database', async (t) => {
     assert.equal(await flag(), 'v1');
     assert.ok(lines.includes('Migrating custom packs to native storage...'));
     assert.ok(lines.includes('Migration successful.'));
-    assert.ok(lines.some((l) => l.startsWith('Skipped pack "default"')));
+    assert.ok(lines.includes('Pack "default" of the browser store was moved under the ID "default-migrated": its own ID cannot name a pack folder.'));
     const records = await browserRegistry(page);
     const first = records.find((r) => r.id === 'local-1');
     assert.deepEqual([first.questionCount, first.roundCount], [2, 2]);
@@ -123,8 +124,42 @@ test('migration from the browser database', async (t) => {
     assert.equal(await page.evaluate(() => window.__idbOpens), 0);
     assert.equal(host.callsOf('fs.writeTextFile').length, writesBefore);
     const list = await page.evaluate(() => quizStorage.listQuizzes());
-    assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', 'local-1', 'local-2']);
+    assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', 'default-migrated', 'local-1', 'local-2']);
   });
+});
+
+test('packs whose ids cannot name a folder move under free ids, keeping their names', async (t) => {
+  const { host, page, lines, start, flag } = await session(t);
+  // Taken already: a pack folder (letter case differs) and a registry key without a folder.
+  writeStoredPack(host, 'Music-Migrated', { name: 'Stored', questions: [] });
+  host.writeText('library.json', JSON.stringify({
+    'Music-Migrated': { id: 'Music-Migrated', name: 'Stored', questionCount: 0, roundCount: 1, source: 'local' },
+    'ABC-MIGRATED': { id: 'ABC-MIGRATED', name: 'Listed', questionCount: 0, roundCount: 1, source: 'local' },
+  }));
+  const moves = [
+    ['default', 'default-migrated-2'], // the store's own pack default-migrated keeps its id
+    ['default-migrated', 'default-migrated'],
+    ['music', 'music-migrated-2'],
+    ['abc', 'abc-migrated-2'],
+    ['a/b', 'a_b-migrated'],
+    ['c\\d', 'c_d-migrated'],
+    ['x.', 'x_-migrated'],
+    ['y..z', 'y_.z-migrated'],
+  ];
+  await seedBrowserStore(page, moves.map(([id]) => ({ id, name: `Pack ${id}`, source: 'local' })),
+    moves.map(([id]) => ({ id, questions: [q(1)] })));
+  await start();
+  assert.equal(await flag(), 'v1');
+  const registry = host.readJson('library.json');
+  for (const [from, to] of moves) {
+    assert.equal(host.readJson(`quizzes/${to}/quiz.json`).name, `Pack ${from}`, from);
+    assert.equal(registry[to].name, `Pack ${from}`, from);
+    if (from !== to) {
+      assert.ok(lines.includes(`Pack ${JSON.stringify(from)} of the browser store was moved under the ID "${to}": its own ID cannot name a pack folder.`), from);
+    }
+  }
+  assert.equal(host.readJson('quizzes/Music-Migrated/quiz.json').name, 'Stored', 'a taken folder is left alone');
+  assert.equal(registry['ABC-MIGRATED'].name, 'Listed');
 });
 
 test('percent-encoded binary data: media are written byte for byte', async (t) => {

@@ -5,7 +5,8 @@
 // quizzes, media) and before that in the key ruzidiVozez.customPacks. The move runs at every
 // start until it has once completed (ruzidiVozez.nativeMigrated = "v1"). Pictures and clips of
 // that store are inline data: URLs: they are written out as media files, and references that
-// name no file are cleared, so one such pack cannot stop the move at every start.
+// name no file are cleared, so one such pack cannot stop the move at every start. A pack whose id
+// cannot name a folder, or is a built-in pack's, moves under a free id made from it.
 
 var BrowserPackStore = (function () {
   const DB_NAME = 'NoggintrixDB';
@@ -127,11 +128,12 @@ var runBrowserStoreMigration = (function () {
       await store.open();
       const records = await store.listRegistry();
       await addMissingCounts(store, records);
-      for (const record of records) {
-        if (record.source !== 'local') continue;
+      const moving = records.filter((record) => record.source === 'local');
+      const keptIds = new Set(moving.filter((record) => canKeepId(record.id)).map((record) => foldCase(record.id)));
+      for (const record of moving) {
         const quiz = await store.getQuiz(record.id);
         if (!quiz) continue;
-        await movePack(driver, record, quiz);
+        await movePack(driver, record, quiz, keptIds);
       }
       localStorage.setItem(FLAG, FLAG_DONE);
       console.log('Migration successful.');
@@ -152,11 +154,37 @@ var runBrowserStoreMigration = (function () {
     }
   }
 
-  async function movePack(driver, record, quiz) {
-    const id = record.id;
-    if (!StorageFiles.isValidPackId(id) || Object.prototype.hasOwnProperty.call(BUNDLED_PACKS, id)) {
-      console.warn(`Skipped pack ${JSON.stringify(String(id))} of the browser store: its ID cannot name a pack folder.`);
-      return;
+  function canKeepId(id) {
+    return StorageFiles.isValidPackId(id) && !Object.prototype.hasOwnProperty.call(BUNDLED_PACKS, id);
+  }
+
+  function foldCase(id) {
+    return String(id).toLowerCase();
+  }
+
+  /**
+   * A pack whose id is a built-in one or cannot name a folder moves under an id made from it
+   * that no folder, registry entry (letter case ignored), built-in pack or other moving pack
+   * has: "x." gives "x_-migrated", then "x_-migrated-2", "x_-migrated-3"...
+   */
+  async function freeMigratedId(driver, oldId, keptIds) {
+    const taken = new Set([...keptIds, ...Object.keys(BUNDLED_PACKS).map(foldCase)]);
+    for (const id of Object.keys(await driver._readRegistry())) taken.add(foldCase(id));
+    if (await driver.api.exists(StorageFiles.QUIZZES_DIR)) {
+      for (const item of await driver.api.readDir(StorageFiles.QUIZZES_DIR)) taken.add(foldCase(item.name));
+    }
+    const base = `${String(oldId).replace(/[/\\]/g, '_').replace(/\.(?=\.)/g, '_').replace(/\.$/, '_')}-migrated`;
+    let id = base;
+    for (let n = 2; taken.has(foldCase(id)); n++) id = `${base}-${n}`;
+    return id;
+  }
+
+  async function movePack(driver, record, quiz, keptIds) {
+    let id = record.id;
+    if (!canKeepId(id)) {
+      id = await driver.runExclusive(() => freeMigratedId(driver, record.id, keptIds));
+      console.warn(`Pack ${JSON.stringify(String(record.id))} of the browser store was moved under the ID ${JSON.stringify(id)}: `
+        + 'its own ID cannot name a pack folder.');
     }
     const questions = Array.isArray(quiz.questions)
       ? quiz.questions.map((q) => (q && typeof q === 'object' ? { ...q } : q))
