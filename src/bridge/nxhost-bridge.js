@@ -113,6 +113,7 @@
 
   const fs = Object.freeze({
     exists: (path, options) => call('fs.exists', withBase({ path }, options)),
+    stat: (path, options) => call('fs.stat', withBase({ path }, options)),
     mkdir: (path, options) => call('fs.mkdir', withBase({ path, recursive: !!(options && options.recursive) }, options)),
     readTextFile: (path, options) => call('fs.readTextFile', withBase({ path }, options)),
     readFile: (path, options) => call('fs.readFile', withBase({ path }, options)),

@@ -59,6 +59,14 @@ Reply exists(const fs::path& real) {
   return Reply::value(fs::exists(real, ec));
 }
 
+Reply stat(const fs::path& real, const std::string& shown) {
+  struct stat st {};
+  if (::stat(real.c_str(), &st) != 0) return failure("failed to get metadata of path: ", shown, errno_text(errno));
+  return Reply::value({{"size", static_cast<std::uint64_t>(st.st_size)},
+                       {"isFile", S_ISREG(st.st_mode)},
+                       {"isDirectory", S_ISDIR(st.st_mode)}});
+}
+
 Reply mkdir(const fs::path& real, const std::string& shown, bool recursive) {
   std::error_code ec;
   if (recursive) {

@@ -10,6 +10,8 @@
 namespace nx::file_ops {
 
 Reply exists(const std::filesystem::path& real);
+// {size, isFile, isDirectory} of the path, following links.
+Reply stat(const std::filesystem::path& real, const std::string& shown);
 Reply mkdir(const std::filesystem::path& real, const std::string& shown, bool recursive);
 Reply read_text(const std::filesystem::path& real, const std::string& shown);
 Reply read_bytes(const std::filesystem::path& real, const std::string& shown);

@@ -28,7 +28,7 @@ bool FileService::handle(const PageCall& call, const CallOrigin&, const CallRepl
   Work work;
   auto path_arg = read_string_arg(call.args, op == "fs.rename" ? "oldPath" : "path", op);
   if (!path_arg) {
-    if (op != "fs.exists" && op != "fs.mkdir" && op != "fs.readTextFile" && op != "fs.readFile" &&
+    if (op != "fs.exists" && op != "fs.stat" && op != "fs.mkdir" && op != "fs.readTextFile" && op != "fs.readFile" &&
         op != "fs.writeTextFile" && op != "fs.writeFile" && op != "fs.remove" && op != "fs.rename" &&
         op != "fs.readDir") {
       return false;
@@ -68,6 +68,7 @@ bool FileService::handle(const PageCall& call, const CallOrigin&, const CallRepl
     const auto p = *real;
     const bool recursive = optional_flag(call.args, "recursive");
     if (op == "fs.exists") work = [p] { return file_ops::exists(p); };
+    else if (op == "fs.stat") work = [p, shown] { return file_ops::stat(p, shown); };
     else if (op == "fs.mkdir") work = [p, shown, recursive] { return file_ops::mkdir(p, shown, recursive); };
     else if (op == "fs.readTextFile") work = [p, shown] { return file_ops::read_text(p, shown); };
     else if (op == "fs.readFile") work = [p, shown] { return file_ops::read_bytes(p, shown); };

@@ -106,6 +106,10 @@ TEST_F(FileServiceTest, OperationsAndTheirTexts) {
   };
   EXPECT_EQ(call("fs.exists", with({{"path", "quizzes/a"}})).body, "true");
   EXPECT_EQ(call("fs.exists", with({{"path", "nothing"}})).body, "false");
+  EXPECT_EQ(call("fs.stat", with({{"path", "quizzes/a/quiz.json"}})).body, R"({"isDirectory":false,"isFile":true,"size":2})");
+  EXPECT_EQ(nlohmann::json::parse(call("fs.stat", with({{"path", "quizzes"}})).body).at("isDirectory"), true);
+  EXPECT_EQ(text(call("fs.stat", with({{"path", "nothing"}}))),
+            "failed to get metadata of path: nothing with error: No such file or directory");
   EXPECT_TRUE(call("fs.writeTextFile", with({{"path", "quizzes/a/x.json"}}), "{\"k\":\"\xC3\xA9\"}").ok);
   EXPECT_EQ(text(call("fs.readTextFile", with({{"path", "quizzes/a/x.json"}}))), "{\"k\":\"\xC3\xA9\"}");
   const std::string bytes("\x00\xff\x10", 3);

@@ -90,7 +90,7 @@ function pageShim(origin, filePrefix) {
   window.nxHost = {
     invoke: (command, args = {}) => call('invoke', command, args),
     fs: {
-      exists: fsOp('exists'), mkdir: fsOp('mkdir'), readTextFile: fsOp('readTextFile'), readFile: fsOp('readFile'),
+      exists: fsOp('exists'), stat: fsOp('stat'), mkdir: fsOp('mkdir'), readTextFile: fsOp('readTextFile'), readFile: fsOp('readFile'),
       writeTextFile: fsOp('writeTextFile'), writeFile: fsOp('writeFile'), remove: fsOp('remove'),
       rename: fsOp('rename'), readDir: fsOp('readDir'),
     },

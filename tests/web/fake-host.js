@@ -2,7 +2,7 @@
 // A stand-in for the host bridge `window.nxHost` over a real temporary folder, so page logic
 // can be tested in node (directly, or inside a vm context) and in Chromium (see chromium.js).
 //
-// Surface, exactly as the host offers it: invoke, fs.{exists, mkdir, readTextFile, readFile,
+// Surface, exactly as the host offers it: invoke, fs.{exists, stat, mkdir, readTextFile, readFile,
 // writeTextFile, writeFile, remove, rename, readDir} with `{base: 'appLocalData'}` or absolute
 // paths, dialog.{open, save, message}, convertFileSrc, event.listen (answers an unlisten
 // function), window.{getAll, show, setFocus, create}.
@@ -39,6 +39,7 @@ const OS_ERRORS = {
 
 const FS_FAILURE_TEXT = {
   exists: (p) => `failed to check existence of path: ${p}`,
+  stat: (p) => `failed to get metadata of path: ${p}`,
   mkdir: (p) => `failed to create directory at path: ${p}`,
   readTextFile: (p) => `failed to read file as text at path: ${p}`,
   readFile: (p) => `failed to read file at path: ${p}`,
@@ -224,6 +225,7 @@ class FakeHost {
       invoke: (command, args = {}) => call('invoke', [command, args], () => this.runCommand(command, args)),
       fs: {
         exists: fsOp('exists', (p, o) => this.fsExists(p, o)),
+        stat: fsOp('stat', (p, o) => this.fsStat(p, o)),
         mkdir: fsOp('mkdir', (p, o) => this.fsMkdir(p, o)),
         readTextFile: fsOp('readTextFile', (p, o) => this.fsReadText(p, o)),
         readFile: fsOp('readFile', async (p, o) => {
@@ -317,6 +319,14 @@ class FakeHost {
         if (err.code === 'ENOENT' || err.code === 'ENOTDIR') return false;
         throw err;
       }
+    });
+  }
+
+  async fsStat(p, o) {
+    const full = this.resolve(p, o);
+    return this.fsGuard('stat', [full], async () => {
+      const st = await fsp.stat(full);
+      return { size: st.size, isFile: st.isFile(), isDirectory: st.isDirectory() };
     });
   }
 

@@ -197,6 +197,26 @@ test('opening a pack: loads first and shows setup only when it exists', async (t
     [['library', 'studioLibrary', 'discover'], 1]);
 });
 
+test('opening two packs quickly: the last card clicked wins; the hero and tiles answer Enter and Space', async (t) => {
+  const host = new FakeHost();
+  t.after(() => host.cleanup());
+  writeRegistry(host, [storedPack(host, 'slow')]);
+  const { page } = await openFixture(t, host);
+
+  // The first pack's read is slow, so it finishes after the second click's.
+  host.inject('fs.readTextFile', { delayMs: 400, match: 'quizzes/slow/quiz.json' });
+  await page.click('#libraryGridArea .poster-card[data-id="slow"] .poster-play-btn');
+  await page.click('#libraryGridArea .poster-card[data-id="abc"] .poster-play-btn');
+  await page.waitForTimeout(800);
+  assert.deepEqual(await page.evaluate(() => window.__record), { navigations: ['setup'], loads: ['abc'], imports: 0 });
+
+  await page.focus('#heroChooseQuizBtn');
+  await page.keyboard.press('Enter');
+  await page.focus('#tileStudio');
+  await page.keyboard.press(' ');
+  assert.deepEqual(await page.evaluate(() => window.__record.navigations.slice(1)), ['library', 'studioLibrary']);
+});
+
 test('deleting: Cancel changes nothing, Confirm removes the card from both grids, a failure is shown', async (t) => {
   const host = new FakeHost();
   t.after(() => host.cleanup());

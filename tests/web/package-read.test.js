@@ -184,3 +184,14 @@ test('readFile reads a package by absolute path through the host', async (t) => 
   const result = await ctx.PackageReader.readFile(file);
   assert.deepEqual([...result.files.keys()], ['manifest.json', 'quiz.json']);
 });
+
+test('readFile refuses a file over the size limit before reading a byte of it', async (t) => {
+  const { ctx, host } = reader(t);
+  const file = path.join(fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'nx-pkg-')), 'Huge.nxquiz');
+  t.after(() => fs.rmSync(path.dirname(file), { recursive: true, force: true }));
+  fs.writeFileSync(file, '');
+  fs.truncateSync(file, ctx.PackageReader.MAX_FILE_BYTES + 1);  // sparse: no disk space used
+  host.admit(file);
+  await assert.rejects(ctx.PackageReader.readFile(file), { message: 'Package exceeds size limit (50MB).' });
+  assert.equal(host.callsOf('fs.readFile').length, 0);
+});

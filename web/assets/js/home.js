@@ -212,14 +212,20 @@ function posterIconButton(className, text, title, id) {
  * Loads the pack and shows the setup screen only when it loaded; otherwise says so. A missing
  * pack would otherwise leave the setup screen showing whichever pack was active before.
  */
+let latestCardOpen = 0;
+
 async function openPackFromCard(id) {
+  // Only the last card clicked may load and navigate, whichever read finishes first.
+  const ticket = ++latestCardOpen;
   try {
     const pack = await quizStorage.getQuiz(id);
+    if (ticket !== latestCardOpen) return;
     if (!pack) {
       posterToast(PACK_NOT_FOUND_TEXT);
       return;
     }
     if (typeof loadQuizPackById === 'function') await loadQuizPackById(id);
+    if (ticket !== latestCardOpen) return;
     navigateTo('setup');
   } catch (err) {
     console.error('Failed to open quiz pack:', err);
@@ -327,9 +333,17 @@ function gridMessage(text, isError) {
   return posterElement('p', `poster-grid-message${isError ? ' is-error' : ''}`, text);
 }
 
+/** A click handler; elements that act as buttons without being one answer Enter and Space too. */
 function bindClick(id, handler) {
   const node = document.getElementById(id);
-  if (node) node.addEventListener('click', handler);
+  if (!node) return;
+  node.addEventListener('click', handler);
+  if (node.tagName === 'BUTTON' || node.getAttribute('role') !== 'button') return;
+  node.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' && event.key !== ' ') return;
+    event.preventDefault();
+    handler(event);
+  });
 }
 
 function navigateTo(screen) {

@@ -89,6 +89,9 @@ var PackageReader = (function () {
 
   /** Reads the package at an absolute path through the host file service. */
   async function readFile(filePath) {
+    // Refused before a byte is read, so an oversized file never fills the memory.
+    const info = await window.nxHost.fs.stat(filePath);
+    if (info.size > MAX_FILE_BYTES) fail(MESSAGES.tooManyBytes);
     const bytes = await window.nxHost.fs.readFile(filePath);
     return readBytes(bytes);
   }
