@@ -13,6 +13,7 @@ var savePackToFolder = (function () {
     const dir = StorageFiles.packDir(id);
     const media = new MediaFolder(api, `${dir}/media`);
     const work = workingCopy(given);
+    // An unusable picked name is refused before anything is touched.
     for (const q of questionsOf(work)) if (q._tempFile) pickedFileName(q._tempFile);
     const registryReplacements = driver.registryReplacements;
     const createdFolder = !(await api.exists(dir));
