@@ -2,7 +2,7 @@
 // WebKitWebDriver to its own web view and runs script in the page. Not a test file itself.
 'use strict';
 
-const { spawn } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const net = require('node:net');
 const os = require('node:os');
@@ -159,4 +159,23 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome() } = {})
   }
 }
 
-module.exports = { startApp, runPlain, makeDataHome, delay, APP };
+// Answers a native dialog by typing into it: waits for the window by its title, gives it the
+// keyboard (there is no window manager under Xvfb) and runs the steps ({key} or {type}).
+async function answerDialog(title, steps) {
+  const xdo = (...args) => execFileSync('xdotool', args).toString();
+  let window = '';
+  for (let i = 0; i < 100 && !window; i++) {
+    try { window = xdo('search', '--name', title).trim().split('\n')[0]; } catch (_) { await delay(100); }
+  }
+  if (!window) throw new Error(`no dialog titled ${title}`);
+  await delay(1000);  // mapped is not yet ready for keys
+  xdo('windowfocus', '--sync', window);
+  xdo('mousemove', '600', '400');
+  for (const step of steps) {
+    if (step.type) xdo('type', '--delay', '20', step.type);
+    if (step.key) xdo('key', step.key);
+    await delay(300);
+  }
+}
+
+module.exports = { startApp, runPlain, makeDataHome, delay, answerDialog, APP };

@@ -8,27 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { execFileSync } = require('node:child_process');
-const { startApp, delay } = require('./app-driver.js');
-
-const xdo = (...args) => execFileSync('xdotool', args).toString();
-
-// Waits for the dialog by its title, then types into it.
-async function answerDialog(title, keys) {
-  let window = '';
-  for (let i = 0; i < 50 && !window; i++) {
-    try { window = xdo('search', '--name', title).trim().split('\n')[0]; } catch (_) { await delay(100); }
-  }
-  await delay(1000);
-  // No window manager under Xvfb: give the dialog the keyboard ourselves.
-  xdo('windowfocus', '--sync', window);
-  xdo('mousemove', '600', '400');
-  for (const step of keys) {
-    if (step.type) xdo('type', '--delay', '20', step.type);
-    if (step.key) xdo('key', step.key);
-    await delay(300);
-  }
-}
+const { startApp, delay, answerDialog } = require('./app-driver.js');
 
 async function waitForAnswer(app) {
   for (let i = 0; i < 50; i++) {

@@ -9,25 +9,9 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { startApp, delay } = require('./app-driver.js');
+const { startApp, answerDialog } = require('./app-driver.js');
 
 const PACKAGE = path.join(__dirname, '../../packs/packages/family-fun.nxquiz');
-const xdo = (...args) => execFileSync('xdotool', args).toString();
-
-async function typeIntoDialog(title, text) {
-  let window = '';
-  for (let i = 0; i < 100 && !window; i++) {
-    try { window = xdo('search', '--name', title).trim().split('\n')[0]; } catch (_) { await delay(100); }
-  }
-  await delay(1000);
-  xdo('windowfocus', '--sync', window);
-  xdo('mousemove', '600', '400');
-  xdo('key', 'ctrl+a');
-  xdo('type', '--delay', '20', text);
-  await delay(300);
-  xdo('key', 'Return');
-}
-
 test('install a package from its path, then export it through the save dialog', async () => {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-export-'));
   const app = await startApp({ args: [PACKAGE] });
@@ -42,7 +26,7 @@ test('install a package from its path, then export it through the save dialog', 
     assert.match(installed.id, /^abc-imported-\d+$/);  // the built-in id is taken
     assert.equal(installed.questions, 50);
     assert.equal(installed.source, 'local');
-    await typeIntoDialog('Export Noggintrix Pack', path.join(out, 'family'));
+    await answerDialog('Export Noggintrix Pack', [{ key: 'ctrl+a' }, { type: path.join(out, 'family') }, { key: 'Return' }]);
     assert.equal(await app.eval('return await window.__exported;'), true);
 
     const exported = path.join(out, 'family.nxquiz');
