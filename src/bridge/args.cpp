@@ -21,4 +21,14 @@ Result<std::string> read_string_arg(const nlohmann::json& args, std::string_view
   }
 }
 
+std::string optional_string_arg(const nlohmann::json& args, std::string_view key) {
+  const auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool optional_flag_arg(const nlohmann::json& args, std::string_view key, bool fallback) {
+  const auto it = args.find(key);
+  return it != args.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
 }  // namespace nx

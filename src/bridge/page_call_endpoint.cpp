@@ -47,14 +47,12 @@ void PageCallEndpoint::on_request(std::unique_ptr<platform::SchemeRequest> reque
     shared->respond(preflight_response());
     return;
   }
-  RawPageRequest raw{.method = "", .path = "", .header = {}, .body = {}};
   const std::string method = shared->method();
   const std::string path = shared->path();
-  raw.method = method;
-  raw.path = path;
-  raw.header = [&](std::string_view name) { return shared->header(name); };
-  raw.body = shared->take_body();
-  auto call = parse_page_request(std::move(raw));
+  auto call = parse_page_request({.method = method,
+                                  .path = path,
+                                  .header = [&](std::string_view name) { return shared->header(name); },
+                                  .body = shared->take_body()});
   if (!call) {
     shared->respond(to_response(Reply::error(call.error())));
     return;

@@ -5,18 +5,13 @@
 namespace nx {
 namespace {
 
-std::string text_option(const nlohmann::json& args, const char* key) {
-  const auto it = args.find(key);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 std::vector<platform::FileFilter> filters_of(const nlohmann::json& args) {
   std::vector<platform::FileFilter> filters;
   const auto it = args.find("filters");
   if (it == args.end() || !it->is_array()) return filters;
   for (const auto& f : *it) {
     if (!f.is_object()) continue;
-    platform::FileFilter filter{text_option(f, "name"), {}};
+    platform::FileFilter filter{optional_string_arg(f, "name"), {}};
     if (const auto ext = f.find("extensions"); ext != f.end() && ext->is_array()) {
       for (const auto& e : *ext) {
         if (e.is_string() && !e.get<std::string>().empty()) filter.extensions.push_back(e.get<std::string>());
@@ -52,11 +47,11 @@ bool DialogService::handle(const PageCall& call, const CallOrigin&, const CallRe
     scope_.admit_file(*picked);
     reply.succeed(*picked);
   };
-  const std::string title = text_option(call.args, "title");
+  const std::string title = optional_string_arg(call.args, "title");
   if (op == "dialog.open") {
     windows_->show_open_dialog(title, filters_of(call.args), answer);
   } else {
-    windows_->show_save_dialog(title, text_option(call.args, "defaultPath"), filters_of(call.args), answer);
+    windows_->show_save_dialog(title, optional_string_arg(call.args, "defaultPath"), filters_of(call.args), answer);
   }
   return true;
 }

@@ -6,19 +6,6 @@
 #include "services/file_operations.hpp"
 
 namespace nx {
-namespace {
-
-std::string optional_string(const nlohmann::json& args, const char* key) {
-  const auto it = args.find(key);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-bool optional_flag(const nlohmann::json& args, const char* key) {
-  const auto it = args.find(key);
-  return it != args.end() && it->is_boolean() && it->get<bool>();
-}
-
-}  // namespace
 
 bool FileService::handle(const PageCall& call, const CallOrigin&, const CallReply& reply) {
   const std::string& op = call.operation;
@@ -37,7 +24,7 @@ bool FileService::handle(const PageCall& call, const CallOrigin&, const CallRepl
     return true;
   }
   const std::string shown = *path_arg;
-  const std::string base = optional_string(call.args, "base");
+  const std::string base = optional_string_arg(call.args, "base");
   auto real = env_.scope.resolve(shown, base);
 
   if (op == "fs.rename") {
@@ -46,8 +33,8 @@ bool FileService::handle(const PageCall& call, const CallOrigin&, const CallRepl
       reply.fail(new_path.error());
       return true;
     }
-    const std::string old_base = call.args.contains("oldBase") ? optional_string(call.args, "oldBase") : base;
-    const std::string new_base = call.args.contains("newBase") ? optional_string(call.args, "newBase") : base;
+    const std::string old_base = call.args.contains("oldBase") ? optional_string_arg(call.args, "oldBase") : base;
+    const std::string new_base = call.args.contains("newBase") ? optional_string_arg(call.args, "newBase") : base;
     if (old_base != new_base) {
       reply.fail("failed to rename old path: " + shown + " to new path: " + *new_path +
                  " with error: both paths must be on the same base");
@@ -66,7 +53,7 @@ bool FileService::handle(const PageCall& call, const CallOrigin&, const CallRepl
       return true;
     }
     const auto p = *real;
-    const bool recursive = optional_flag(call.args, "recursive");
+    const bool recursive = optional_flag_arg(call.args, "recursive");
     if (op == "fs.exists") work = [p] { return file_ops::exists(p); };
     else if (op == "fs.stat") work = [p, shown] { return file_ops::stat(p, shown); };
     else if (op == "fs.mkdir") work = [p, shown, recursive] { return file_ops::mkdir(p, shown, recursive); };

@@ -62,17 +62,12 @@ void WindowService::create(const PageCall& call, const CallReply& reply) {
     report("a window with the label " + *label + " already exists");
     return;
   }
-  const auto text = [&](const char* key) {
-    const auto it = call.args.find(key);
-    return it != call.args.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
   platform::WindowSpec spec{.label = *label,
-                            .title = text("title"),
-                            .url = builtin_page_url(text("url")),
+                            .title = optional_string_arg(call.args, "title"),
+                            .url = builtin_page_url(optional_string_arg(call.args, "url")),
                             .width = size_option(call.args, "width", 800),
                             .height = size_option(call.args, "height", 600),
-                            .resizable = !call.args.contains("resizable") || !call.args["resizable"].is_boolean() ||
-                                         call.args["resizable"].get<bool>(),
+                            .resizable = optional_flag_arg(call.args, "resizable", true),
                             .accepts_file_drops = false};
   if (spec.url.empty()) {
     report("only built-in pages can be opened in a window");
