@@ -7,6 +7,7 @@
 
 #include "app/app_context.hpp"
 #include "app/app_local_data.hpp"
+#include "app/identity.hpp"
 #include "app/opened_urls.hpp"
 #include "app/page_scripts.hpp"
 #include "app/window_registry.hpp"
@@ -46,6 +47,7 @@ int run(int argc, char** argv) {
 
   // 1. The builder: everything the window system will need once it exists.
   platform::WindowSystemConfig builder;
+  builder.product_name = std::string(identity::kProductName);
   builder.data_dir = data_dir;
   builder.automation = automation;
   platform::WindowSystem* windows = nullptr;

@@ -81,6 +81,7 @@ struct WindowSpec {
 };
 
 struct WindowSystemConfig {
+  std::string product_name;              // message boxes and automation sessions name the app by it
   std::string data_dir;                  // the web view profile (local storage, IndexedDB)
   std::vector<std::string> page_scripts;  // injected at document start into built-in pages
   std::span<const std::uint8_t> default_icon_rgba;  // 32 x 32

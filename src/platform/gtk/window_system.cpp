@@ -111,7 +111,7 @@ class GtkWindowSystem final : public WindowSystem {
   void show_message(std::string_view text) override {
     GtkWidget* dialog = gtk_message_dialog_new(main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
                                                "%s", std::string(text).c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), "Noggintrix Trivia");
+    gtk_window_set_title(GTK_WINDOW(dialog), config_.product_name.c_str());
     g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     gtk_widget_show(dialog);
   }
@@ -200,7 +200,7 @@ class GtkWindowSystem final : public WindowSystem {
       webkit_web_context_set_automation_allowed(ctx, TRUE);
       g_signal_connect(ctx, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
                          WebKitApplicationInfo* info = webkit_application_info_new();
-                         webkit_application_info_set_name(info, "Noggintrix Trivia");
+                         webkit_application_info_set_name(info, static_cast<GtkWindowSystem*>(self)->config_.product_name.c_str());
                          webkit_application_info_set_version(info, 1, 0, 4);
                          webkit_automation_session_set_application_info(session, info);
                          webkit_application_info_unref(info);
