@@ -51,7 +51,9 @@ function makePackageStorage({ host = new FakeHost(), now } = {}) {
 /**
  * A ZIP archive from members {name, data, method (0 or 8, default 8), utf8 (default: when the
  * name is beyond ASCII), nameBytes (raw name, overrides name), declaredSize (a false size),
- * body (data already compressed for `method`, stored as it is)}.
+ * body (data already compressed for `method`, stored as it is), zip64 (the directory entry's
+ * sizes and offset all 0xFFFFFFFF, as when they stand in a ZIP64 extra field), centralExtra
+ * (raw extra-field bytes of the directory entry)}.
  */
 function buildZip(members) {
   const locals = [];
@@ -81,12 +83,14 @@ function buildZip(members) {
     central.writeUInt16LE(utf8 ? 0x800 : 0, 8);
     central.writeUInt16LE(method, 10);
     central.writeUInt32LE(crc, 16);
-    central.writeUInt32LE(body.length, 20);
-    central.writeUInt32LE(size, 24);
+    central.writeUInt32LE(m.zip64 ? 0xffffffff : body.length, 20);
+    central.writeUInt32LE(m.zip64 ? 0xffffffff : size, 24);
     central.writeUInt16LE(nameBytes.length, 28);
-    central.writeUInt32LE(offset, 42);
+    const extra = Buffer.from(m.centralExtra || []);
+    central.writeUInt16LE(extra.length, 30);
+    central.writeUInt32LE(m.zip64 ? 0xffffffff : offset, 42);
     locals.push(local, nameBytes, body);
-    centrals.push(central, nameBytes);
+    centrals.push(central, nameBytes, extra);
     offset += 30 + nameBytes.length + body.length;
   }
   const centralBytes = Buffer.concat(centrals);
