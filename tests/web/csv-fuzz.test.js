@@ -5,23 +5,10 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPageScripts } = require('./load-page-scripts');
+const { seededRandom: random } = require('./package-random');
 
 const SEED = 0xc5f00d;
 const ROUNDS = 4000;
-
-function random(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  next.int = (n) => Math.floor(next() * n);
-  next.pick = (list) => list[next.int(list.length)];
-  return next;
-}
 
 const OWN_TEXTS = [
   /^The CSV has no question rows\.$/,

@@ -48,6 +48,14 @@ function makePackageStorage({ host = new FakeHost(), now } = {}) {
   return { host, ctx, storage: ctx.quizStorage, driver: ctx.quizStorage.driver };
 }
 
+/** A started package storage that cleans up after the test; `now` fixes Date.now(). */
+async function startedPackageStorage(t, options) {
+  const s = makePackageStorage(options);
+  t.after(() => s.host.cleanup());
+  await s.storage.init();
+  return s;
+}
+
 /**
  * A ZIP archive from members {name, data, method (0 or 8, default 8), utf8 (default: when the
  * name is beyond ASCII), nameBytes (raw name, overrides name), declaredSize (a false size),
@@ -127,4 +135,4 @@ function entryMap({ manifest = manifestOf(), quiz = quizOf(), media = { 'media/p
   return files;
 }
 
-module.exports = { FFLATE, PACKAGE_SCRIPTS, makePackageStorage, buildZip, manifestOf, quizOf, entryMap };
+module.exports = { FFLATE, PACKAGE_SCRIPTS, makePackageStorage, startedPackageStorage, buildZip, manifestOf, quizOf, entryMap };

@@ -7,24 +7,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { consoleLines } = require('./load-page-scripts');
 const { makePackageStorage, buildZip, manifestOf, quizOf } = require('./package-fixture');
+const { seededRandom: random } = require('./package-random');
 
 const SEED = 0x5eed1e55;
 const ROUNDS = 3000;
-
-/** A small deterministic generator (mulberry32). */
-function random(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  next.int = (n) => Math.floor(next() * n);
-  next.pick = (list) => list[next.int(list.length)];
-  return next;
-}
 
 const OWN_TEXTS = [
   /^The file is not a valid \.nxquiz package \(it is not a ZIP archive\)\.$/,
