@@ -166,7 +166,7 @@ function showNoggintrixConfirm(options) {
       cancelBtn.removeEventListener('click', onCancel);
       overlay.removeEventListener('click', onBackdrop);
       document.removeEventListener('keydown', onKey, true);
-      focus.release();
+      focusHold.release();
       resolve(answer);
     }
 
@@ -176,7 +176,7 @@ function showNoggintrixConfirm(options) {
     // Captured, so the Escape answers this dialog before any handler under it sees the key.
     document.addEventListener('keydown', onKey, true);
     finishOpenConfirm = finish;
-    const focus = DialogFocus.hold(overlay, { initial: cancelBtn });
+    const focusHold = DialogFocus.hold(overlay, { initial: cancelBtn });
   });
 }
 

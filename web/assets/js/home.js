@@ -307,14 +307,14 @@ function confirmDelete(quizName) {
   if (pendingDeleteAnswer) pendingDeleteAnswer(false);
 
   return new Promise((resolve) => {
-    let focus = null;
+    let focusHold = null;
     const answer = (value) => {
       confirmBtn.removeEventListener('click', onConfirm);
       cancelBtn.removeEventListener('click', onCancel);
       pendingDeleteAnswer = null;
       overlay.hidden = true;
       overlay.setAttribute('aria-hidden', 'true');
-      if (focus) focus.release();
+      if (focusHold) focusHold.release();
       resolve(value);
     };
     const onConfirm = () => answer(true);
@@ -326,7 +326,7 @@ function confirmDelete(quizName) {
     overlay.hidden = false;
     overlay.setAttribute('aria-hidden', 'false');
     // Cancel is the safe answer for the keyboard.
-    if (typeof DialogFocus !== 'undefined') focus = DialogFocus.hold(overlay, { initial: cancelBtn });
+    if (typeof DialogFocus !== 'undefined') focusHold = DialogFocus.hold(overlay, { initial: cancelBtn });
   });
 }
 
