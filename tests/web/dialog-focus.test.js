@@ -1,8 +1,8 @@
 'use strict';
 // Keyboard focus of the main page's dialogs in Chromium: each dialog takes the focus on its safe
 // control, Tab and Shift+Tab cycle inside it, and every way of closing it gives the focus back to
-// the control that opened it; stacked dialogs, openers that disappear, a held Enter, and long
-// unbroken names that must wrap inside the boxes.
+// the control that opened it; stacked dialogs, openers that disappear, a held Enter, a double
+// click on the opener, and long unbroken names that must wrap inside the boxes.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -185,6 +185,43 @@ test('dialog focus', async (t) => {
     await page.evaluate(() => document.getElementById('opener').remove());
     await page.keyboard.press('Escape');
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Settings');
+  });
+
+  await t.test('the second click of a double click on the opener lands on the backdrop and closes nothing', async (t2) => {
+    const cases = [
+      { name: 'confirmation', screen: 'settings', opener: '#opener', overlay: 'confirmationModalOverlay',
+        open: 'showNoggintrixConfirm({})', close: () => page.keyboard.press('Escape') },
+      { name: 'help', screen: 'setup', opener: '#helpButton', overlay: 'helpOverlay',
+        close: () => page.keyboard.press('Escape') },
+    ];
+    for (const c of cases) {
+      await t2.test(c.name, async () => {
+        await page.evaluate((screen) => AppRouter.navigate(screen), c.screen);
+        if (c.open) {
+          await addOpener(page, `${c.screen}Screen`, c.open);
+          // Away from the centred box, as the top-bar buttons are.
+          await page.evaluate(() => Object.assign(document.getElementById('opener').style, { position: 'fixed', top: '8px', right: '8px' }));
+        }
+        const box = await page.locator(c.opener).boundingBox();
+        const x = box.x + box.width / 2;
+        const y = box.y + box.height / 2;
+        await page.evaluate(() => {
+          window.__clicks = [];
+          if (window.__clickRecorder) return;
+          window.__clickRecorder = (event) => window.__clicks.push(event.detail);
+          document.addEventListener('click', window.__clickRecorder, { capture: true });
+        });
+        await page.mouse.click(x, y);
+        await page.waitForTimeout(60); // the help modal takes clicks 10 ms after it opens
+        await page.mouse.down({ clickCount: 2 });
+        await page.mouse.up({ clickCount: 2 });
+        await page.waitForTimeout(300);
+        assert.deepEqual(await page.evaluate(() => window.__clicks), [1, 2], 'one double click');
+        assert.equal(await isHidden(page, c.overlay), false);
+        await c.close();
+        await page.waitForFunction((id) => document.getElementById(id).hidden, c.overlay);
+      });
+    }
   });
 
   await t.test('a held Enter does not answer the dialog that its first press opened', async () => {

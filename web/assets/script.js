@@ -100,6 +100,14 @@ function on(element, type, handler) {
 
 // ---- Dialogs ------------------------------------------------------------------------------
 
+/**
+ * The second click of a double click whose first click opened a dialog lands on its backdrop;
+ * it must not close the dialog before it was read.
+ */
+function isRepeatClick(event) {
+  return event.detail > 1;
+}
+
 // Overlays that take the keyboard while shown; the presenter's keys stay still under them.
 const DIALOG_OVERLAY_IDS = ['confirmationModalOverlay', 'helpOverlay', 'duplicateModalOverlay',
   'deleteModalOverlay', 'aboutModalOverlay', 'mediaPreviewModal'];
@@ -149,7 +157,7 @@ function showNoggintrixConfirm(options) {
     const onConfirm = () => finish(true);
     const onCancel = () => finish(false);
     const onBackdrop = (event) => {
-      if (event.target === overlay) finish(false);
+      if (event.target === overlay && !isRepeatClick(event)) finish(false);
     };
     const onKey = (event) => {
       if (event.key !== 'Escape') return;
@@ -265,7 +273,7 @@ function bindHelp() {
   on(el.helpButton, 'click', openHelpModal);
   on(el.closeHelpModal, 'click', closeHelpModal);
   on(el.helpOverlay, 'click', (event) => {
-    if (event.target === el.helpOverlay) closeHelpModal();
+    if (event.target === el.helpOverlay && !isRepeatClick(event)) closeHelpModal();
   });
   document.addEventListener('click', (event) => {
     const button = event.target instanceof Element ? event.target.closest('.help-tab-btn') : null;
