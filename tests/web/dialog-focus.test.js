@@ -187,6 +187,19 @@ test('dialog focus', async (t) => {
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Settings');
   });
 
+  await t.test('a dialog hidden without releasing the focus keeps neither Tab nor the navigation\'s focus', async () => {
+    await page.evaluate(() => {
+      AppRouter.navigate('settings');
+      const overlay = document.getElementById('deleteModalOverlay');
+      overlay.hidden = false;
+      DialogFocus.hold(overlay, { initial: document.getElementById('deleteCancelBtn') });
+      overlay.hidden = true;
+      AppRouter.navigate('library');
+    });
+    assert.equal(await page.evaluate(() => [DialogFocus.isHolding(), document.activeElement.textContent].join()), 'false,My Library');
+    assert.deepEqual(await tabWalk(page, 'Tab', 1), ['libraryImportPackBtn']);
+  });
+
   await t.test('the second click of a double click on the opener lands on the backdrop and closes nothing', async (t2) => {
     const cases = [
       { name: 'confirmation', screen: 'settings', opener: '#opener', overlay: 'confirmationModalOverlay',

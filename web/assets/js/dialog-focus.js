@@ -34,7 +34,20 @@ var DialogFocus = (function () {
     node.focus({ preventScroll: true });
   }
 
+  /**
+   * Forgets dialogs that were hidden or removed without releasing the focus, so one forgotten
+   * release cannot leave Tab dead on the whole page.
+   */
+  function forgetClosed() {
+    for (let i = held.length - 1; i >= 0; i--) {
+      const container = held[i].container;
+      if (!container.isConnected || container.closest('[hidden]')) held.splice(i, 1);
+    }
+    if (held.length === 0) listen(false);
+  }
+
   function top() {
+    forgetClosed();
     return held[held.length - 1] || null;
   }
 
@@ -132,7 +145,7 @@ var DialogFocus = (function () {
 
     /** True while at least one dialog holds the focus. */
     isHolding() {
-      return held.length > 0;
+      return top() !== null;
     },
 
     /** Where the focus goes when a dialog closes and its opener can no longer take it. */
