@@ -141,7 +141,8 @@ test('fields, the studio preview, dialogs and modifier keys', async (t) => {
       if (which === 'confirm') window.__answer = showNoggintrixConfirm({ message: 'Sure?' });
       else openHelpModal();
     }, open);
-    await page.waitForFunction(() => isNoggintrixDialogOpen());
+    // The help fades in; Escape closes it only once it is shown.
+    await page.waitForFunction((which) => (which === 'help' ? isHelpModalOpen() : isNoggintrixDialogOpen()), open);
     await page.evaluate(() => { window.__calls = []; window.__fullscreenBefore = isCustomFullscreen; });
     for (const key of ['ArrowRight', 'p', 'f']) await page.keyboard.press(key);
     assert.deepEqual(await page.evaluate(() => [window.__calls, isCustomFullscreen === window.__fullscreenBefore]), [[], true], open);
