@@ -2,10 +2,7 @@
 // The real main page in Chromium with stored packs in the fake host's data folder, for the setup
 // and presenter tests. Not a test file.
 
-const { FakeHost } = require('./fake-host');
-const { launchChromium, ORIGIN } = require('./chromium');
-
-const MAIN_PAGE = `${ORIGIN}/noggintrix-trivia.html`;
+const { startBrowser, openMainPage } = require('./main-page');
 
 function question(round, text, fields = {}) {
   return { round, type: 'text', category: '', question: text, answer: `answer ${text}`, media: '', options: {}, ...fields };
@@ -29,24 +26,14 @@ function writePack(host, id, fields = {}) {
  * key-value store; `clock` installs Playwright's clock before the page loads.
  */
 async function openPresenter(t, { packs = {}, storage = {}, clock = false } = {}) {
-  const host = new FakeHost();
-  t.after(() => host.cleanup());
+  const env = await startBrowser();
+  t.after(() => env.close());
   const registry = {};
-  for (const [id, fields] of Object.entries(packs)) registry[id] = writePack(host, id, fields);
-  if (Object.keys(registry).length > 0) host.writeText('library.json', JSON.stringify(registry));
-  const chrome = await launchChromium(host, {
-    initScripts: [{ content: `(${(entries) => {
-      if (sessionStorage.getItem('seeded')) return;
-      sessionStorage.setItem('seeded', '1');
-      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-    }})(${JSON.stringify({ 'ruzidiVozez.nativeMigrated': 'v1', ...storage })});` }],
-  });
-  t.after(() => chrome.close());
-  const { page } = chrome;
-  if (clock) await page.clock.install();
-  await page.goto(MAIN_PAGE);
-  await page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home');
-  return { host, page, pageErrors: chrome.pageErrors };
+  for (const [id, fields] of Object.entries(packs)) registry[id] = writePack(env.host, id, fields);
+  if (Object.keys(registry).length > 0) env.host.writeText('library.json', JSON.stringify(registry));
+  if (clock) await env.page.clock.install();
+  await openMainPage(env.page, { storage: { 'ruzidiVozez.nativeMigrated': 'v1', ...storage } });
+  return { host: env.host, page: env.page, pageErrors: env.pageErrors };
 }
 
 /** The way a card opens a pack: the setup screen, then the pack made active there. */
@@ -82,4 +69,4 @@ function recordCountdowns(page) {
   });
 }
 
-module.exports = { MAIN_PAGE, question, writePack, openPresenter, openPack, presenterState, recordCountdowns };
+module.exports = { question, writePack, openPresenter, openPack, presenterState, recordCountdowns };
