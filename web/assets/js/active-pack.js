@@ -235,7 +235,6 @@ var ActivePack = (function () {
     loadQuizPackById,
     loadActivePack,
     updateQuizMetadataUI,
-    storedKey: STORED_KEY,
   };
 })();
 
