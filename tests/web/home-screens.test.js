@@ -212,21 +212,34 @@ test('opening two packs quickly: only the last click reports a failure; the hero
   writeRegistry(host, [storedPack(host, 'slow')]);
   const { page } = await openFixture(t, host);
 
-  // The first pack's load is slow and fails after the second click's load has finished.
+  // The first pack's load is held until the test lets it fail, after the second click's load
+  // has finished; the card's handler logs every failure it catches, reported or not.
   await page.evaluate(() => {
+    window.__loaded = [];
+    window.__caught = [];
+    const logError = console.error;
+    console.error = (...args) => {
+      window.__caught.push(args.map(String).join(' '));
+      logError.apply(console, args);
+    };
+    let failSlow = null;
+    window.__failSlow = () => failSlow();
     window.loadQuizPackById = async (id) => {
       window.__record.loads.push(id);
       if (id === 'slow') {
-        await new Promise((resolve) => setTimeout(resolve, 300));
-        window.__slowFailed = true;
-        throw 'slow pack failed';
+        await new Promise((resolve, reject) => { failSlow = () => reject('slow pack failed'); });
       }
+      window.__loaded.push(id);
     };
   });
   await page.click('#libraryGridArea .poster-card[data-id="slow"] .poster-play-btn');
   await page.click('#libraryGridArea .poster-card[data-id="abc"] .poster-play-btn');
-  await page.waitForFunction(() => window.__slowFailed === true);
+  await page.waitForFunction(() => window.__loaded.includes('abc'));
+  await page.evaluate(() => window.__failSlow());
+  await page.waitForFunction(() => window.__caught.length > 0);
+  assert.deepEqual(await page.evaluate(() => window.__caught), ['Failed to open quiz pack: slow pack failed']);
   assert.deepEqual(await page.evaluate(() => window.__record), { navigations: ['setup', 'setup'], loads: ['slow', 'abc'], imports: 0 });
+  assert.deepEqual(await page.evaluate(() => window.__loaded), ['abc']);
   assert.equal(await page.textContent('#toast'), '');
 
   await page.focus('#heroChooseQuizBtn');
