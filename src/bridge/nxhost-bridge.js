@@ -104,6 +104,39 @@
     return callOverMessages(operation, args || {}, bytes, id);
   }
 
+  // The fast road for file bytes, when the host's web-process extension offers it on this
+  // window: taken away before any page script runs. A call it cannot carry takes the old road.
+  const byteRoad = (() => {
+    const hook = window.__nxByteRoad;
+    if (hook === undefined) return null;
+    delete window.__nxByteRoad;
+    return typeof hook === 'function' ? hook : null;
+  })();
+
+  function callOverByteRoad(operation, args, bytes) {
+    const id = nextCallId++;
+    const request = JSON.stringify({ operation, args, callback: 'ok' + id, error: 'err' + id, key: CALL_KEY });
+    return new Promise((resolve, reject) => {
+      const done = (outcome, payload) => {
+        if (outcome === 'ok') resolve(payload instanceof Uint8Array ? payload : JSON.parse(payload));
+        else if (outcome === 'error') reject(JSON.parse(payload));
+        else reject(new TransportError());
+      };
+      try { byteRoad(request, bytes || null, done); } catch (_) { reject(new TransportError()); }
+    });
+  }
+
+  async function callWithBytes(operation, args, bytes) {
+    if (byteRoad) {
+      try {
+        return await callOverByteRoad(operation, args, bytes);
+      } catch (error) {
+        if (!(error instanceof TransportError)) throw error;
+      }
+    }
+    return call(operation, args, bytes);
+  }
+
   function withBase(args, options) {
     if (options && options.base) args.base = options.base;
     return args;
@@ -116,13 +149,13 @@
     stat: (path, options) => call('fs.stat', withBase({ path }, options)),
     mkdir: (path, options) => call('fs.mkdir', withBase({ path, recursive: !!(options && options.recursive) }, options)),
     readTextFile: (path, options) => call('fs.readTextFile', withBase({ path }, options)),
-    readFile: (path, options) => call('fs.readFile', withBase({ path }, options)),
+    readFile: (path, options) => callWithBytes('fs.readFile', withBase({ path }, options)),
     writeTextFile: (path, contents, options) =>
       call('fs.writeTextFile', withBase({ path }, options), encoder.encode(String(contents))),
     writeFile: (path, data, options) => {
       let bytes;
       try { bytes = toBytes(data); } catch (text) { return Promise.reject(text); }
-      return call('fs.writeFile', withBase({ path }, options), bytes);
+      return callWithBytes('fs.writeFile', withBase({ path }, options), bytes);
     },
     remove: (path, options) => call('fs.remove', withBase({ path, recursive: !!(options && options.recursive) }, options)),
     rename: (oldPath, newPath, options) => {
