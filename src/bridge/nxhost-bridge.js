@@ -104,7 +104,7 @@
     return callOverMessages(operation, args || {}, bytes, id);
   }
 
-  // The fast road for file bytes, when the host's web-process extension offers it on this
+  // The fast road for the file service, when the host's web-process extension offers it on this
   // window: taken away before any page script runs. A call it cannot carry takes the old road.
   const byteRoad = (() => {
     const hook = window.__nxByteRoad;
@@ -126,7 +126,7 @@
     });
   }
 
-  async function callWithBytes(operation, args, bytes) {
+  async function fileCall(operation, args, bytes) {
     if (byteRoad) {
       try {
         return await callOverByteRoad(operation, args, bytes);
@@ -145,27 +145,27 @@
   const encoder = new TextEncoder();
 
   const fs = Object.freeze({
-    exists: (path, options) => call('fs.exists', withBase({ path }, options)),
-    stat: (path, options) => call('fs.stat', withBase({ path }, options)),
-    mkdir: (path, options) => call('fs.mkdir', withBase({ path, recursive: !!(options && options.recursive) }, options)),
-    readTextFile: (path, options) => call('fs.readTextFile', withBase({ path }, options)),
-    readFile: (path, options) => callWithBytes('fs.readFile', withBase({ path }, options)),
+    exists: (path, options) => fileCall('fs.exists', withBase({ path }, options)),
+    stat: (path, options) => fileCall('fs.stat', withBase({ path }, options)),
+    mkdir: (path, options) => fileCall('fs.mkdir', withBase({ path, recursive: !!(options && options.recursive) }, options)),
+    readTextFile: (path, options) => fileCall('fs.readTextFile', withBase({ path }, options)),
+    readFile: (path, options) => fileCall('fs.readFile', withBase({ path }, options)),
     writeTextFile: (path, contents, options) =>
-      call('fs.writeTextFile', withBase({ path }, options), encoder.encode(String(contents))),
+      fileCall('fs.writeTextFile', withBase({ path }, options), encoder.encode(String(contents))),
     writeFile: (path, data, options) => {
       let bytes;
       try { bytes = toBytes(data); } catch (text) { return Promise.reject(text); }
-      return callWithBytes('fs.writeFile', withBase({ path }, options), bytes);
+      return fileCall('fs.writeFile', withBase({ path }, options), bytes);
     },
-    remove: (path, options) => call('fs.remove', withBase({ path, recursive: !!(options && options.recursive) }, options)),
+    remove: (path, options) => fileCall('fs.remove', withBase({ path, recursive: !!(options && options.recursive) }, options)),
     rename: (oldPath, newPath, options) => {
       const args = { oldPath, newPath };
       if (options && options.base) args.base = options.base;
       if (options && 'oldBase' in options) args.oldBase = options.oldBase;
       if (options && 'newBase' in options) args.newBase = options.newBase;
-      return call('fs.rename', args);
+      return fileCall('fs.rename', args);
     },
-    readDir: (path, options) => call('fs.readDir', withBase({ path }, options)),
+    readDir: (path, options) => fileCall('fs.readDir', withBase({ path }, options)),
   });
 
   const dialog = Object.freeze({

@@ -1,5 +1,7 @@
 #include "bridge/page_call_endpoint.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -108,7 +110,11 @@ Result<PageCall> parse_message_call(std::string_view json) {
 }
 
 void PageCallEndpoint::on_byte_call(platform::ByteCall message) {
-  const auto answer = [reply = message.reply](const Reply& r) {
+  // For tests and benchmarks: which calls the road carried, and how they were answered.
+  static const bool trace = std::getenv("NX_TRACE_BYTE_ROAD") != nullptr;
+  auto call = parse_message_call(message.json);
+  const auto answer = [reply = message.reply, op = call ? call->operation : std::string("?")](const Reply& r) {
+    if (trace) std::fprintf(stderr, "byte-road %s %s %s\n", op.c_str(), r.ok ? "ok" : "error", r.file ? "file" : r.is_bytes ? "bytes" : "value");
     platform::ByteReply out;
     out.ok = r.ok;
     if (r.file) out.file = r.file->get();
@@ -116,7 +122,6 @@ void PageCallEndpoint::on_byte_call(platform::ByteCall message) {
     else out.json = r.body;
     reply(out);
   };
-  auto call = parse_message_call(message.json);
   if (!call) {
     answer(Reply::error(call.error()));
     return;

@@ -134,10 +134,10 @@ async function request(method, url, body) {
   }
 }
 
-async function startApp({ args = [], env = {}, dataHome = makeDataHome() } = {}) {
+async function startApp({ args = [], env = {}, dataHome = makeDataHome(), program = APP } = {}) {
   const inspectorPort = await freePort();
   const driverPort = await freePort();
-  const app = spawn(APP, ['--automation', ...args], {
+  const app = spawn(program, ['--automation', ...args], {
     env: hostEnv({ XDG_DATA_HOME: dataHome, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, ...env }),
     detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],

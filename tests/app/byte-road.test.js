@@ -10,11 +10,12 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { startApp } = require('./app-driver.js');
+const { startApp, APP } = require('./app-driver.js');
 
 const MiB = 1024 * 1024;
 const TRACE = { NX_TRACE_BYTE_ROAD: '1' };
-const traced = (app) => app.stderr.split('\n').filter((line) => line.startsWith('byte-road '));
+// The page's own storage uses the road too; only these tests' reads and writes are counted.
+const traced = (app) => app.stderr.split('\n').filter((line) => /^byte-road fs\.(readFile|writeFile) /.test(line));
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 
 test('50 MiB are written and read back byte for byte through the fast road', async () => {
@@ -51,8 +52,8 @@ test('50 MiB are written and read back byte for byte through the fast road', asy
     assert.deepEqual([...fs.readFileSync(path.join(app.dataHome, 'com.noggintrix.trivia/road/part.bin'))],
       [5, 6, 7, 8, 9, 10, 11].map((i) => (i * 31 + (i >> 11)) & 255));
     assert.deepEqual(traced(app), [
-      'byte-road ok value', 'byte-road ok file', 'byte-road ok file', 'byte-road ok value', 'byte-road ok value',
-      'byte-road ok file']);
+      'byte-road fs.writeFile ok value', 'byte-road fs.readFile ok file', 'byte-road fs.readFile ok file',
+      'byte-road fs.writeFile ok value', 'byte-road fs.writeFile ok value', 'byte-road fs.readFile ok file']);
   } finally {
     await app.close();
     fs.rmSync(outside, { recursive: true, force: true });
@@ -86,7 +87,8 @@ test('a refused or failed call answers the same text through the fast road', asy
       'failed to write file at path: no/such/folder/x.bin with error: No such file or directory',
     ]);
     assert.equal(fs.readFileSync(path.join(outside, 'secret.bin'), 'utf8'), 'secret');
-    assert.deepEqual(traced(app), Array(6).fill('byte-road error value'));
+    assert.deepEqual(traced(app), ['readFile', 'writeFile', 'readFile', 'readFile', 'readFile', 'writeFile']
+      .map((op) => `byte-road fs.${op} error value`));
   } finally {
     await app.close();
     fs.rmSync(outside, { recursive: true, force: true });
@@ -136,8 +138,29 @@ test('sub-frames, same origin or not, are not offered the road', async () => {
       sandboxed: none('null'),
       data: none('null'),
     });
-    assert.deepEqual(traced(app), ['byte-road ok value', 'byte-road ok file']);
+    assert.deepEqual(traced(app), ['byte-road fs.writeFile ok value', 'byte-road fs.readFile ok file']);
   } finally {
     await app.close();
+  }
+});
+
+test('a program without its extension beside it keeps to the old road', async () => {
+  const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-alone-'));
+  const program = path.join(alone, 'noggintrix');
+  fs.copyFileSync(APP, program);
+  fs.chmodSync(program, 0o755);
+  const app = await startApp({ program, env: TRACE });
+  try {
+    const result = await app.eval(`
+      const data = new Uint8Array(3 * 1024 * 1024).map((_, i) => (i * 7) & 255);
+      await nxHost.fs.writeFile('old.bin', data, { base: 'appLocalData' });
+      const back = await nxHost.fs.readFile('old.bin', { base: 'appLocalData' });
+      return { same: back.length === data.length && back.every((v, i) => v === data[i]),
+        refused: await nxHost.fs.readFile('/etc/hostname').catch((e) => e) };`);
+    assert.deepEqual(result, { same: true, refused: 'forbidden path: /etc/hostname' });
+    assert.deepEqual(traced(app), []);
+  } finally {
+    await app.close();
+    fs.rmSync(alone, { recursive: true, force: true });
   }
 });

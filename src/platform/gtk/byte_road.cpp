@@ -82,10 +82,6 @@ void send(WebKitUserMessage* message, const char* outcome, const std::string& js
 }
 
 void send_reply(WebKitUserMessage* message, const ByteReply& reply) {
-  if (g_getenv("NX_TRACE_BYTE_ROAD")) {
-    // For tests and benchmarks: which calls the road carried, and how.
-    g_printerr("byte-road %s %s\n", reply.ok ? "ok" : "error", reply.file >= 0 ? "file" : reply.json.empty() ? "bytes" : "value");
-  }
   send(message, reply.ok ? byte_road::kOk : byte_road::kError, reply.json, reply.bytes, reply.file);
 }
 
