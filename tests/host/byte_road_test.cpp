@@ -1,6 +1,8 @@
 // The descriptor road's host end without a display: a read answers the open file, a write takes
 // its bytes from a mapped view, and every refusal is the very answer the old road gives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include "bridge/page_call_endpoint.hpp"
 #include "services/file_scope.hpp"
 #include "services/file_service.hpp"
+#include "support/sealed_memory.hpp"
+#include "support/unique_fd.hpp"
 
 namespace nx {
 namespace {
@@ -169,6 +173,45 @@ TEST_F(ByteRoadTest, CallsThatCannotBeReadOrCarryAWrongKey) {
   const auto keyless = byte_call(nlohmann::json{{"operation", "fs.readFile"}, {"callback", "a"}, {"error", "b"}}.dump());
   ASSERT_TRUE(keyless);
   EXPECT_EQ(keyless->json, "\"the page call has no call key\"");
+}
+
+// A memory file holding `bytes`, with the given seals added.
+UniqueFd memory_file(const std::string& bytes, int seals) {
+  UniqueFd fd(memfd_create("nx-test", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  EXPECT_EQ(::write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  if (seals) {
+    EXPECT_EQ(fcntl(fd.get(), F_ADD_SEALS, seals), 0);
+  }
+  return fd;
+}
+
+TEST(SealedMemory, OnlyAMemoryFileThatCannotShrinkOrChangeIsMapped) {
+  constexpr int kAll = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+  const std::string bytes("\x00sealed\xff", 8);
+  {
+    const auto fd = memory_file(bytes, kAll);
+    const auto mapped = map_sealed_memory(fd.get());
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(mapped->bytes(), bytes);
+  }
+  {
+    const auto fd = memory_file("", kAll);
+    const auto mapped = map_sealed_memory(fd.get());
+    ASSERT_TRUE(mapped);
+    EXPECT_TRUE(mapped->bytes().empty());
+  }
+  // Each of these could shrink or change under the reader.
+  for (const int seals : {0, F_SEAL_GROW | F_SEAL_WRITE, F_SEAL_SHRINK | F_SEAL_GROW}) {
+    SCOPED_TRACE(seals);
+    const auto fd = memory_file(bytes, seals);
+    EXPECT_FALSE(map_sealed_memory(fd.get()));
+  }
+  const auto file = fs::temp_directory_path() / ("nx-sealed-" + std::to_string(::getpid()));
+  std::ofstream(file) << bytes;
+  UniqueFd plain(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_FALSE(map_sealed_memory(plain.get())) << "a plain file carries no seals";
+  fs::remove(file);
+  EXPECT_FALSE(map_sealed_memory(-1));
 }
 
 }  // namespace

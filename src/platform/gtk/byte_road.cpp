@@ -1,16 +1,13 @@
 #include "platform/gtk/byte_road.hpp"
 
-#include <fcntl.h>
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 
 #include "platform/gtk/byte_road_protocol.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/scheme_request.hpp"
+#include "support/sealed_memory.hpp"
 #include "support/unique_fd.hpp"
 
 #ifndef NX_WEBEXT_RELATIVE_DIR
@@ -19,34 +16,6 @@
 
 namespace nx::platform::gtk {
 namespace {
-
-// A write's bytes, mapped from the sealed memory file the extension sent. The seals make sure
-// the web process cannot shrink or change it while the host reads the mapping.
-class SealedBytes final : public ByteView {
- public:
-  static std::shared_ptr<const ByteView> map(int fd) {
-    constexpr int kNeeded = F_SEAL_SHRINK | F_SEAL_WRITE;
-    const int seals = fcntl(fd, F_GET_SEALS);
-    struct stat st {};
-    if (seals < 0 || (seals & kNeeded) != kNeeded || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (size == 0) return std::make_shared<SealedBytes>(nullptr, 0);
-    void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (at == MAP_FAILED) return nullptr;
-    return std::make_shared<SealedBytes>(at, size);
-  }
-
-  SealedBytes(void* at, std::size_t size) : at_(at), size_(size) {}
-  SealedBytes(const SealedBytes&) = delete;
-  ~SealedBytes() override {
-    if (at_) munmap(at_, size_);
-  }
-  std::string_view bytes() const override { return {static_cast<const char*>(at_), size_}; }
-
- private:
-  void* at_;
-  std::size_t size_;
-};
 
 std::string program_dir() {
   g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
@@ -97,7 +66,7 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
   call.json = g_variant_get_string(params, nullptr);
   if (GUnixFDList* files = webkit_user_message_get_fd_list(message)) {
     UniqueFd fd(g_unix_fd_list_get_length(files) == 1 ? g_unix_fd_list_get(files, 0, nullptr) : -1);
-    call.bytes = fd ? SealedBytes::map(fd.get()) : nullptr;
+    call.bytes = fd ? map_sealed_memory(fd.get()) : nullptr;
     if (!call.bytes) {
       send(message, byte_road::kUnavailable, "the bytes of the page call cannot be read", {}, -1);
       return TRUE;
