@@ -142,6 +142,10 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome(), progra
     detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],
   });
+  // Kept from the start, so a start that fails says why.
+  let early = '';
+  const keep = (d) => { early += d; };
+  app.stderr.on('data', keep);
   const driver = spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
     env: hostEnv({}), detached: true, stdio: 'ignore',
   });
@@ -150,11 +154,14 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome(), progra
     await waitForPort(driverPort, driver, 'WebKitWebDriver');
     const session = await request('POST', `http://127.0.0.1:${driverPort}/session`, { capabilities: {} });
     const s = new AppSession(app, driver, driverPort, session.sessionId, dataHome);
+    app.stderr.off('data', keep);
+    s.stderr = early + s.stderr;
     await s.waitForPage("location.href.startsWith('noggintrix://localhost/') && document.readyState === 'complete'");
     return s;
   } catch (error) {
     killGroup(driver);
     killGroup(app);
+    if (early.trim()) error.message += `; the application said: ${early.trim()}`;
     throw error;
   }
 }

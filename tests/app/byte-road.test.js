@@ -22,7 +22,7 @@ test('50 MiB are written and read back byte for byte through the fast road', asy
   const outside = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-road-'));
   const fromDisk = crypto.randomBytes(50 * MiB);
   fs.writeFileSync(path.join(outside, 'picked.bin'), fromDisk);
-  const app = await startApp({ args: [path.join(outside, 'picked.bin')], env: TRACE });
+  const app = await startApp({ args: [path.join(outside, 'picked.bin'), '/proc/version'], env: TRACE });
   try {
     const result = await app.eval(`
       const hex = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
@@ -40,11 +40,14 @@ test('50 MiB are written and read back byte for byte through the fast road', asy
       await nxHost.fs.writeFile('road/part.bin', data.subarray(5, 12), { base: 'appLocalData' });
       await nxHost.fs.writeFile('road/empty.bin', new Uint8Array(0), { base: 'appLocalData' });
       const empty = await nxHost.fs.readFile('road/empty.bin', { base: 'appLocalData' });
-      return { written, same, isUint8Array: back instanceof Uint8Array, written_hash: await hex(data),
+      // A kernel file says it holds 0 bytes; it is read to its end all the same.
+      const kernel = new TextDecoder().decode(await nxHost.fs.readFile('/proc/version'));
+      return { kernel, written, same, isUint8Array: back instanceof Uint8Array, written_hash: await hex(data),
         picked: { length: picked.length, hash: await hex(picked) }, empty: [empty instanceof Uint8Array, empty.length] };`,
     path.join(outside, 'picked.bin'));
     const stored = fs.readFileSync(path.join(app.dataHome, 'com.noggintrix.trivia/road/big.bin'));
     assert.deepEqual(result, {
+      kernel: fs.readFileSync('/proc/version', 'utf8'),
       written: null, same: true, isUint8Array: true, written_hash: sha256(stored),
       picked: { length: fromDisk.length, hash: sha256(fromDisk) }, empty: [true, 0],
     });
@@ -53,7 +56,8 @@ test('50 MiB are written and read back byte for byte through the fast road', asy
       [5, 6, 7, 8, 9, 10, 11].map((i) => (i * 31 + (i >> 11)) & 255));
     assert.deepEqual(traced(app), [
       'byte-road fs.writeFile ok value', 'byte-road fs.readFile ok file', 'byte-road fs.readFile ok file',
-      'byte-road fs.writeFile ok value', 'byte-road fs.writeFile ok value', 'byte-road fs.readFile ok file']);
+      'byte-road fs.writeFile ok value', 'byte-road fs.writeFile ok value', 'byte-road fs.readFile ok file',
+      'byte-road fs.readFile ok file']);
   } finally {
     await app.close();
     fs.rmSync(outside, { recursive: true, force: true });

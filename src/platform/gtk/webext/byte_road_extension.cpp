@@ -103,7 +103,8 @@ JSCValue* new_page_bytes(JSCContext* context, std::size_t size, std::uint8_t** s
 }
 
 // Reads the whole file from its start into the page's memory; a file that shrank meanwhile
-// answers what it still holds.
+// answers what it still holds. A file that holds more than its size says (it grew, or it is a
+// kernel file of size 0) is left to the old road, which reads to the end: null.
 JSCValue* read_into_page(JSCContext* context, int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
@@ -119,7 +120,11 @@ JSCValue* read_into_page(JSCContext* context, int fd) {
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (done == size) return bytes.release();
+  if (done == size) {
+    char more = 0;
+    if (pread(fd, &more, 1, static_cast<off_t>(size)) > 0) return nullptr;
+    return bytes.release();
+  }
   Owned<JSCValue> buffer(jsc_value_typed_array_get_buffer(bytes.get()));
   return jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, static_cast<gssize>(done));
 }
