@@ -142,27 +142,30 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome(), progra
     detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],
   });
-  // Kept from the start, so a start that fails says why.
-  let early = '';
-  const keep = (d) => { early += d; };
-  app.stderr.on('data', keep);
   const driver = spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
     env: hostEnv({}), detached: true, stdio: 'ignore',
   });
+  // Kept from the start so an early exit says why.
+  let earlyStderr = '';
+  const collect = (d) => { earlyStderr += d; };
+  app.stderr.on('data', collect);
   try {
     await waitForPort(inspectorPort, app, 'the application');
     await waitForPort(driverPort, driver, 'WebKitWebDriver');
     const session = await request('POST', `http://127.0.0.1:${driverPort}/session`, { capabilities: {} });
     const s = new AppSession(app, driver, driverPort, session.sessionId, dataHome);
-    app.stderr.off('data', keep);
-    s.stderr = early + s.stderr;
+    // What the app said before the session began belongs to the session too.
+    app.stderr.off('data', collect);
+    s.stderr = earlyStderr + s.stderr;
     await s.waitForPage("location.href.startsWith('noggintrix://localhost/') && document.readyState === 'complete'");
     return s;
   } catch (error) {
     killGroup(driver);
     killGroup(app);
-    if (early.trim()) error.message += `; the application said: ${early.trim()}`;
+    if (earlyStderr) error.message += `\napplication stderr:\n${earlyStderr}`;
     throw error;
+  } finally {
+    app.stderr.off('data', collect);
   }
 }
 

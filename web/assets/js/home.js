@@ -19,7 +19,6 @@ const POSTER_ASSETS_PREFIX = 'assets/';
 const POSTER_DATA_IMAGE_PREFIX = 'data:image/';
 const POSTER_LOGO = 'assets/logo-dark.png';
 const POSTER_LOGO_ALT = 'Noggintrix Trivia and Quiz Systems';
-const PACK_NOT_FOUND_TEXT = 'Quiz pack not found.';
 
 // Meta-bar label, official logo and delete tooltip by `source`; unknown sources read as official.
 const POSTER_SOURCES = Object.freeze({
@@ -209,27 +208,20 @@ function posterIconButton(className, text, title, id) {
 // The Home and Library card
 
 /**
- * Loads the pack and shows the setup screen only when it loaded; otherwise says so. A missing
- * pack would otherwise leave the setup screen showing whichever pack was active before.
+ * Shows the setup screen, then makes the pack active there; the loader reports a pack that is
+ * gone and lets only the newest request change the active pack.
  */
 let latestCardOpen = 0;
 
 async function openPackFromCard(id) {
-  // Only the last card clicked may load and navigate, whichever read finishes first.
   const ticket = ++latestCardOpen;
+  navigateTo('setup');
   try {
-    const pack = await quizStorage.getQuiz(id);
-    if (ticket !== latestCardOpen) return;
-    if (!pack) {
-      posterToast(PACK_NOT_FOUND_TEXT);
-      return;
-    }
     if (typeof loadQuizPackById === 'function') await loadQuizPackById(id);
-    if (ticket !== latestCardOpen) return;
-    navigateTo('setup');
   } catch (err) {
     console.error('Failed to open quiz pack:', err);
-    posterToast(posterFailureText(err));
+    // A later click has its own outcome to report.
+    if (ticket === latestCardOpen) posterToast(posterFailureText(err));
   }
 }
 
@@ -307,12 +299,14 @@ function confirmDelete(quizName) {
   if (pendingDeleteAnswer) pendingDeleteAnswer(false);
 
   return new Promise((resolve) => {
+    let focusHold = null;
     const answer = (value) => {
       confirmBtn.removeEventListener('click', onConfirm);
       cancelBtn.removeEventListener('click', onCancel);
       pendingDeleteAnswer = null;
       overlay.hidden = true;
       overlay.setAttribute('aria-hidden', 'true');
+      if (focusHold) focusHold.release();
       resolve(value);
     };
     const onConfirm = () => answer(true);
@@ -323,6 +317,8 @@ function confirmDelete(quizName) {
     cancelBtn.addEventListener('click', onCancel);
     overlay.hidden = false;
     overlay.setAttribute('aria-hidden', 'false');
+    // Cancel is the safe answer for the keyboard.
+    if (typeof DialogFocus !== 'undefined') focusHold = DialogFocus.hold(overlay, { initial: cancelBtn });
   });
 }
 
