@@ -1,5 +1,6 @@
-// Page reads and writes through nxHost.fs in the real app, against `cat` and `cp` of the same
-// bytes run directly (no shell), interleaved run by run; medians. A second app started without
+// Page reads and writes through nxHost.fs in the real app, against `cat` and `cp` (and `cp` then
+// `sync` of the copy, as durable as the page's write) of the same bytes run directly (no shell),
+// interleaved run by run; medians. A second app started without
 // its web-process extension shows the old road (custom-scheme bodies) in the same run.
 // Run under a display: xvfb-run -a node bench/bridge/run.js   (RUNS=15 for more runs)
 'use strict';
@@ -24,6 +25,8 @@ function timeMs(fn) {
 const devNull = fs.openSync('/dev/null', 'w');
 const cat = (file) => timeMs(() => execFileSync('cat', [file], { stdio: ['ignore', devNull, 'inherit'] }));
 const cp = (from, to) => timeMs(() => execFileSync('cp', [from, to], { stdio: 'inherit' }));
+// The page's writes reach the disk before they are answered; `sync FILE` does the same for cp's copy.
+const sync = (file) => timeMs(() => execFileSync('sync', [file], { stdio: 'inherit' }));
 
 // The program alone in a folder of its own: it finds no extension and keeps to the old road.
 function programWithoutExtension(work) {
@@ -62,10 +65,12 @@ async function main() {
       const source = path.join(work, 'source.bin');
       fs.writeFileSync(source, bytes);
       for (const app of [fast, old]) fs.writeFileSync(path.join(app.dataHome, 'com.noggintrix.trivia/bench-read.bin'), bytes);
-      const t = { write: [], read: [], oldWrite: [], oldRead: [], cp: [], cat: [] };
+      const t = { write: [], read: [], oldWrite: [], oldRead: [], cp: [], cpSync: [], cat: [] };
       for (let i = 0; i < RUNS; i++) {
         t.write.push(await pageOp(fast, 'write', size));
-        t.cp.push(cp(source, path.join(work, 'copy.bin')));
+        const copied = cp(source, path.join(work, 'copy.bin'));
+        t.cp.push(copied);
+        t.cpSync.push(copied + sync(path.join(work, 'copy.bin')));
         t.read.push(await pageOp(fast, 'read', size));
         t.cat.push(cat(source));
         t.oldWrite.push(await pageOp(old, 'write', size));
@@ -77,11 +82,12 @@ async function main() {
     const carried = fast.stderr.split('\n').filter((l) => /^byte-road fs\.(readFile|writeFile) ok/.test(l)).length;
     const ms = (x) => `${x.toFixed(1)} ms`;
     console.log(`median of ${RUNS} runs; the fast road carried ${carried} of ${RUNS * 2 * SIZES.length} page calls`);
-    console.log('| size | page write | cp | write / cp | page read | cat | read / cat | old road write | old road read |');
-    console.log('|---|---|---|---|---|---|---|---|---|');
+    console.log('| size | page write | cp | write / cp | cp + sync | write / (cp + sync) | page read | cat | read / cat | old road write | old road read |');
+    console.log('|---|---|---|---|---|---|---|---|---|---|---|');
     for (const r of rows) {
-      console.log(`| ${r.size} MiB | ${ms(r.write)} | ${ms(r.cp)} | ${(r.write / r.cp).toFixed(2)} | ${ms(r.read)} | ${ms(r.cat)} | `
-        + `${(r.read / r.cat).toFixed(2)} | ${ms(r.oldWrite)} | ${ms(r.oldRead)} |`);
+      console.log(`| ${r.size} MiB | ${ms(r.write)} | ${ms(r.cp)} | ${(r.write / r.cp).toFixed(2)} | ${ms(r.cpSync)} | `
+        + `${(r.write / r.cpSync).toFixed(2)} | ${ms(r.read)} | ${ms(r.cat)} | ${(r.read / r.cat).toFixed(2)} | `
+        + `${ms(r.oldWrite)} | ${ms(r.oldRead)} |`);
     }
   } finally {
     await fast.close();

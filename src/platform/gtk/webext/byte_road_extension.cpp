@@ -102,6 +102,15 @@ JSCValue* new_page_bytes(JSCContext* context, std::size_t size, std::uint8_t** s
   return jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, -1);
 }
 
+// The fresh buffer's pages in one call instead of one fault per page while the file is read
+// into it (about a third of a 50 MiB read). Only an optimisation: a refusal changes nothing.
+void fault_in(std::uint8_t* storage, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(storage) + page - 1) & ~(page - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(storage) + size) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
 // Reads the whole file from its start into the page's memory; a file that shrank meanwhile
 // answers what it still holds. A file that holds more than its size says (it grew, or it is a
 // kernel file of size 0) is left to the old road, which reads to the end: null.
@@ -112,6 +121,7 @@ JSCValue* read_into_page(JSCContext* context, int fd) {
   std::uint8_t* storage = nullptr;
   Owned<JSCValue> bytes(new_page_bytes(context, size, &storage));
   if (!bytes || (size > 0 && !storage)) return nullptr;
+  fault_in(storage, size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = pread(fd, storage + done, size - done, static_cast<off_t>(done));
