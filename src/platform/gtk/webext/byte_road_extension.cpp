@@ -17,18 +17,14 @@
 #include <string>
 
 #include "platform/gtk/byte_road_protocol.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
 namespace {
 
 namespace road = nx::platform::gtk::byte_road;
+using nx::platform::gtk::GObjectPtr;
 
 std::string app_origin;  // set once at initialisation, e.g. "noggintrix://localhost"
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, GObjectUnref>;
 
 // What the hook needs to find its page again; the page may be gone by the time it is called.
 struct HookData {
@@ -37,7 +33,7 @@ struct HookData {
 };
 
 struct PendingCall {
-  Owned<JSCValue> done;
+  GObjectPtr<JSCValue> done;
 };
 
 bool is_app_document(WebKitWebPage* page, WebKitFrame* frame) {
@@ -53,12 +49,12 @@ bool is_app_document(WebKitWebPage* page, WebKitFrame* frame) {
 }
 
 void finish(JSCValue* done, const char* outcome, JSCValue* payload) {
-  Owned<JSCValue> ignored(jsc_value_function_call(done, G_TYPE_STRING, outcome, JSC_TYPE_VALUE, payload, G_TYPE_NONE));
+  GObjectPtr<JSCValue> ignored(jsc_value_function_call(done, G_TYPE_STRING, outcome, JSC_TYPE_VALUE, payload, G_TYPE_NONE));
   jsc_context_clear_exception(jsc_value_get_context(done));
 }
 
 void finish_with_text(JSCValue* done, const char* outcome, const char* text) {
-  Owned<JSCValue> value(jsc_value_new_string(jsc_value_get_context(done), text));
+  GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(done), text));
   finish(done, outcome, value.get());
 }
 
@@ -87,19 +83,19 @@ int sealed_copy(const void* data, std::size_t size) {
 
 // A Uint8Array of `size` bytes over an ArrayBuffer made by the page's own constructor (memory
 // handed to the engine from outside would abort the web process), with its storage.
-JSCValue* new_page_bytes(JSCContext* context, std::size_t size, std::uint8_t** storage) {
-  Owned<JSCValue> constructor(jsc_context_get_value(context, "ArrayBuffer"));
-  if (!constructor || !jsc_value_is_constructor(constructor.get())) return nullptr;
-  Owned<JSCValue> buffer(jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
+GObjectPtr<JSCValue> new_page_bytes(JSCContext* context, std::size_t size, std::uint8_t** storage) {
+  GObjectPtr<JSCValue> constructor(jsc_context_get_value(context, "ArrayBuffer"));
+  if (!constructor || !jsc_value_is_constructor(constructor.get())) return {};
+  GObjectPtr<JSCValue> buffer(jsc_value_constructor_call(constructor.get(), G_TYPE_DOUBLE, static_cast<double>(size), G_TYPE_NONE));
   if (jsc_context_get_exception(context)) {
     jsc_context_clear_exception(context);
-    return nullptr;
+    return {};
   }
   if (!buffer || !jsc_value_is_array_buffer(buffer.get()) || jsc_value_array_buffer_get_size(buffer.get()) != size) {
-    return nullptr;
+    return {};
   }
   *storage = static_cast<std::uint8_t*>(jsc_value_array_buffer_get_data(buffer.get(), nullptr));
-  return jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, -1);
+  return GObjectPtr<JSCValue>(jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, -1));
 }
 
 // The fresh buffer's pages in one call instead of one fault per page while the file is read
@@ -114,36 +110,37 @@ void fault_in(std::uint8_t* storage, std::size_t size) {
 // Reads the whole file from its start into the page's memory; a file that shrank meanwhile
 // answers what it still holds. A file that holds more than its size says (it grew, or it is a
 // kernel file of size 0) is left to the old road, which reads to the end: null.
-JSCValue* read_into_page(JSCContext* context, int fd) {
+GObjectPtr<JSCValue> read_into_page(JSCContext* context, int fd) {
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
   const auto size = static_cast<std::size_t>(st.st_size);
   std::uint8_t* storage = nullptr;
-  Owned<JSCValue> bytes(new_page_bytes(context, size, &storage));
-  if (!bytes || (size > 0 && !storage)) return nullptr;
+  GObjectPtr<JSCValue> bytes = new_page_bytes(context, size, &storage);
+  if (!bytes || (size > 0 && !storage)) return {};
   fault_in(storage, size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = pread(fd, storage + done, size - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return nullptr;
+    if (n < 0) return {};
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   if (done == size) {
     char more = 0;
-    if (pread(fd, &more, 1, static_cast<off_t>(size)) > 0) return nullptr;
-    return bytes.release();
+    if (pread(fd, &more, 1, static_cast<off_t>(size)) > 0) return {};
+    return bytes;
   }
-  Owned<JSCValue> buffer(jsc_value_typed_array_get_buffer(bytes.get()));
-  return jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, static_cast<gssize>(done));
+  GObjectPtr<JSCValue> buffer(jsc_value_typed_array_get_buffer(bytes.get()));
+  return GObjectPtr<JSCValue>(
+      jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, static_cast<gssize>(done)));
 }
 
-JSCValue* inline_bytes(JSCContext* context, GVariant* bytes) {
+GObjectPtr<JSCValue> inline_bytes(JSCContext* context, GVariant* bytes) {
   gsize size = 0;
   const void* data = g_variant_get_fixed_array(bytes, &size, 1);
   std::uint8_t* storage = nullptr;
-  JSCValue* out = new_page_bytes(context, size, &storage);
+  GObjectPtr<JSCValue> out = new_page_bytes(context, size, &storage);
   if (out && size > 0 && storage) memcpy(storage, data, size);
   return out;
 }
@@ -152,7 +149,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
   JSCValue* done = call->done.get();
   GError* error = nullptr;
-  Owned<WebKitUserMessage> reply(webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error));
+  GObjectPtr<WebKitUserMessage> reply(webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error));
   if (!reply) {
     finish_with_text(done, road::kUnavailable, error ? error->message : "no reply");
     g_clear_error(&error);
@@ -173,16 +170,16 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     return;
   }
   JSCContext* context = jsc_value_get_context(done);
-  Owned<JSCValue> bytes;
+  GObjectPtr<JSCValue> bytes;
   GUnixFDList* files = webkit_user_message_get_fd_list(reply.get());
   if (files && g_unix_fd_list_get_length(files) == 1) {
     const int fd = g_unix_fd_list_get(files, 0, nullptr);
     if (fd >= 0) {
-      bytes.reset(read_into_page(context, fd));
+      bytes = read_into_page(context, fd);
       ::close(fd);
     }
   } else {
-    bytes.reset(inline_bytes(context, inline_part));
+    bytes = inline_bytes(context, inline_part);
   }
   if (!bytes) {
     finish_with_text(done, road::kUnavailable, "the file could not be read into the page");
@@ -203,7 +200,7 @@ void on_hook_called(GPtrArray* args, gpointer data) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the web process of this engine still holds the whole page
   WebKitFrame* main = page ? webkit_web_page_get_main_frame(page) : nullptr;
   G_GNUC_END_IGNORE_DEPRECATIONS
-  Owned<JSCContext> main_context(main ? webkit_frame_get_js_context(main) : nullptr);
+  GObjectPtr<JSCContext> main_context(main ? webkit_frame_get_js_context(main) : nullptr);
   if (!main || !is_app_document(page, main) || main_context.get() != jsc_context_get_current()) {
     finish_with_text(done, road::kUnavailable, "only the app's own page can use this road");
     return;
@@ -227,18 +224,18 @@ void on_hook_called(GPtrArray* args, gpointer data) {
   WebKitUserMessage* message =
       webkit_user_message_new_with_fd_list(road::kMessageName, g_variant_new_string(json), files);
   if (files) g_object_unref(files);
-  auto* pending = new PendingCall{Owned<JSCValue>(JSC_VALUE(g_object_ref(done)))};
+  auto* pending = new PendingCall{GObjectPtr<JSCValue>::ref(done)};
   webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, pending);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer extension) {
   if (!is_app_document(page, frame)) return;
-  Owned<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+  GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
   auto* data = new HookData{WEBKIT_WEB_EXTENSION(extension), webkit_web_page_get_id(page)};
-  Owned<JSCValue> hook(jsc_value_new_function_variadic(
+  GObjectPtr<JSCValue> hook(jsc_value_new_function_variadic(
       context.get(), nullptr, G_CALLBACK(on_hook_called), data, [](gpointer d) { delete static_cast<HookData*>(d); },
       G_TYPE_NONE));
-  Owned<JSCValue> global(jsc_context_get_global_object(context.get()));
+  GObjectPtr<JSCValue> global(jsc_context_get_global_object(context.get()));
   // Not enumerable, not writable; configurable so the bridge script can take it away.
   jsc_value_object_define_property_data(global.get(), road::kHookName, JSC_VALUE_PROPERTY_CONFIGURABLE, hook.get());
 }
