@@ -134,10 +134,10 @@ async function request(method, url, body) {
   }
 }
 
-async function startApp({ args = [], env = {}, dataHome = makeDataHome() } = {}) {
+async function startApp({ args = [], env = {}, dataHome = makeDataHome(), program = APP } = {}) {
   const inspectorPort = await freePort();
   const driverPort = await freePort();
-  const app = spawn(APP, ['--automation', ...args], {
+  const app = spawn(program, ['--automation', ...args], {
     env: hostEnv({ XDG_DATA_HOME: dataHome, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, ...env }),
     detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],
@@ -154,6 +154,9 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome() } = {})
     await waitForPort(driverPort, driver, 'WebKitWebDriver');
     const session = await request('POST', `http://127.0.0.1:${driverPort}/session`, { capabilities: {} });
     const s = new AppSession(app, driver, driverPort, session.sessionId, dataHome);
+    // What the app said before the session began belongs to the session too.
+    app.stderr.off('data', collect);
+    s.stderr = earlyStderr + s.stderr;
     await s.waitForPage("location.href.startsWith('noggintrix://localhost/') && document.readyState === 'complete'");
     return s;
   } catch (error) {

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "platform/gtk/byte_road.hpp"
 #include "platform/gtk/color_scheme.hpp"
 #include "platform/gtk/file_dialogs.hpp"
 #include "platform/gtk/file_drops.hpp"
@@ -187,6 +188,7 @@ class GtkWindowSystem final : public WindowSystem {
         "base-data-directory", config_.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
     context_ = GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
     WebKitWebContext* ctx = context_.get();
+    load_byte_road_extension(ctx, std::string(kPageScheme) + "://localhost");
     // Each handler lives as long as this object, which outlives the loop.
     webkit_web_context_register_uri_scheme(ctx, kPageScheme, handle_scheme, &config_.hooks.page_file, nullptr);
     webkit_web_context_register_uri_scheme(ctx, kLocalFileScheme, handle_scheme, &config_.hooks.local_file, nullptr);
@@ -247,6 +249,7 @@ class GtkWindowSystem final : public WindowSystem {
     g_object_unref(content);
     if (!widget) return nullptr;
     auto* view = WEBKIT_WEB_VIEW(widget);
+    serve_byte_road(view, &config_.hooks.byte_call);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
