@@ -151,6 +151,9 @@ function buildPosterCover(quiz) {
   const url = getCoverArtUrl(quiz);
   if (url) {
     const img = posterElement('img', 'poster-cover-img');
+    // Off-screen covers of a large library are neither fetched nor decoded until scrolled near.
+    img.setAttribute('loading', 'lazy');
+    img.setAttribute('decoding', 'async');
     img.setAttribute('alt', posterText(quiz.name));
     img.setAttribute('src', url);
     box.appendChild(img);
@@ -328,6 +331,11 @@ function confirmDelete(quizName) {
 
 // ---------------------------------------------------------------------------------------------
 // Home and Library
+//
+// Each grid keeps the card it drew for every pack and, on the next drawing, keeps each card whose
+// pack still reads the same: with a thousand packs a redraw then costs a listing and a few new
+// cards, and no kept card loses the focus. A favourite change touches only the cards of that
+// pack and Home's choice of cards, from the last listing, without listing again.
 
 function gridMessage(text, isError) {
   return posterElement('p', `poster-grid-message${isError ? ' is-error' : ''}`, text);
@@ -368,6 +376,162 @@ async function listPacks() {
   return Object.values(await quizStorage.listQuizzes());
 }
 
+/** Everything a card shows of its pack, as one text: equal texts draw equal cards. */
+function posterSignature(pack) {
+  const counts = Array.isArray(pack.questions) ? posterCountLabel(pack) : [pack.questionCount, pack.roundCount];
+  return JSON.stringify([pack.id, pack.name, pack.description, pack.category, pack.difficulty, pack.source,
+    pack.isFavorite === true, getCoverArtUrl(pack), counts]);
+}
+
+/** Makes the children of `parent` exactly `nodes`, in order, moving only what has to move. */
+function placeChildren(parent, nodes) {
+  const wanted = new Set(nodes);
+  let kept = 0;
+  for (const child of [...parent.childNodes]) {
+    if (wanted.has(child)) kept += 1;
+    else child.remove();
+  }
+  if (kept === 0) {
+    parent.replaceChildren(...nodes);
+    return;
+  }
+  let cursor = parent.firstChild;
+  for (const node of nodes) {
+    if (node === cursor) cursor = cursor.nextSibling;
+    else parent.insertBefore(node, cursor);
+  }
+}
+
+// Cards built in the same step as the listing (more than a screenful), then per later turn.
+const FIRST_CARDS = 30;
+const CARDS_PER_TURN = 150;
+
+function nextTurn() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+class PosterGrid {
+  constructor(gridId, onFavToggle, onDelete) {
+    this.gridId = gridId;
+    this.onFavToggle = onFavToggle;
+    this.onDelete = onDelete;
+    this.cards = new Map(); // pack id -> { pack, signature, card (null until built) }
+    this.drawing = 0;
+  }
+
+  element() {
+    return document.getElementById(this.gridId);
+  }
+
+  /**
+   * Shows one card per pack, in order, keeping every card whose pack reads the same. The first
+   * cards go in at once; the rest are built in later turns, so a large library never holds the
+   * page for long. Answers when every card is in; a newer drawing stops this one.
+   */
+  async show(grid, packs) {
+    const drawing = ++this.drawing;
+    const next = new Map();
+    const entries = packs.map((pack) => {
+      const id = posterText(pack.id);
+      const signature = posterSignature(pack);
+      const known = this.cards.get(id);
+      const entry = { pack, signature, card: known && known.card && known.signature === signature && !next.has(id) ? known.card : null };
+      if (!next.has(id)) next.set(id, entry);
+      return entry;
+    });
+    this.cards = next;
+    let built = 0;
+    let end = Math.min(entries.length, FIRST_CARDS);
+    for (;;) {
+      for (; built < end; built++) {
+        const entry = entries[built];
+        if (entry.card) continue;
+        entry.card = createQuizPosterCard(entry.pack, this.onFavToggle, this.onDelete);
+        // The first screenful's covers load at once, without waiting to be found in view.
+        if (built < FIRST_CARDS) entry.card.querySelectorAll('.poster-cover-img').forEach((img) => img.setAttribute('loading', 'eager'));
+      }
+      placeChildren(grid, entries.filter((entry) => entry.card).map((entry) => entry.card));
+      if (built >= entries.length) return;
+      await nextTurn();
+      if (drawing !== this.drawing) return;
+      end = Math.min(entries.length, built + CARDS_PER_TURN);
+    }
+  }
+
+  showMessage(grid, text, isError) {
+    this.drawing += 1;
+    this.cards = new Map();
+    grid.replaceChildren(gridMessage(text, isError));
+  }
+
+  /** Marks the pack's card (if shown) as a favourite or not, in place. */
+  setFavourite(id, favourite) {
+    const known = this.cards.get(id);
+    if (!known) return;
+    known.pack = { ...known.pack, isFavorite: favourite };
+    known.signature = posterSignature(known.pack);
+    const star = known.card && known.card.querySelector('.poster-fav-btn');
+    if (!star) return;
+    star.textContent = favourite ? '★' : '☆';
+    star.classList.toggle('is-favorite', favourite);
+  }
+}
+
+// The first time Home holds cards: once the pictures in view are decoded and the next frame is
+// painted, a performance mark, and a line for the start-up benchmark when the host listens.
+let homeDrawnMarked = false;
+
+function markHomeDrawn(grid) {
+  if (homeDrawnMarked || typeof requestAnimationFrame !== 'function') return;
+  homeDrawnMarked = true;
+  const screen = grid.closest('section') || grid;
+  const inView = [...screen.querySelectorAll('img')].filter((img) => {
+    const box = img.getBoundingClientRect();
+    return box.width > 0 && box.bottom > 0 && box.top < window.innerHeight;
+  });
+  Promise.all(inView.map((img) => img.decode().catch(() => {}))).then(() => {
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      if (typeof performance !== 'undefined' && performance.mark) performance.mark('nx-home-drawn');
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      if (handlers && handlers.nxtrace) handlers.nxtrace.postMessage('home-drawn');
+    }));
+  });
+}
+
+// The last listing, shared by both grids: Home chooses its cards from it after a favourite change.
+let listedPacks = [];
+
+function rememberListing(packs) {
+  listedPacks = packs;
+  return packs;
+}
+
+/** Moves the focus from a card that left its grid to the star of the card now in its place. */
+function keepStarFocus(grid, focused, neighbours) {
+  if (!focused || focused.isConnected) return;
+  const next = neighbours.find((card) => card && card.isConnected && card.parentNode === grid);
+  const nextStar = next && next.querySelector('.poster-fav-btn');
+  if (nextStar) nextStar.focus();
+}
+
+async function onFavouriteChanged(quiz) {
+  const id = posterText(quiz.id);
+  const listed = listedPacks.find((pack) => posterText(pack.id) === id);
+  const favourite = !(listed ? listed.isFavorite === true : quiz.isFavorite === true);
+  listedPacks = listedPacks.map((pack) => (posterText(pack.id) === id ? { ...pack, isFavorite: favourite } : pack));
+  homeGrid.setFavourite(id, favourite);
+  libraryGrid.setFavourite(id, favourite);
+  return HomeService.drawHome();
+}
+
+async function onPackDeleted() {
+  await LibraryService.renderLibrary();
+  await HomeService.renderHomeLibrary();
+}
+
+const homeGrid = new PosterGrid('featuredGridArea', onFavouriteChanged, onPackDeleted);
+const libraryGrid = new PosterGrid('libraryGridArea', onFavouriteChanged, onPackDeleted);
+
 const HomeService = {
   init() {
     bindClick('heroChooseQuizBtn', () => navigateTo('library'));
@@ -377,29 +541,34 @@ const HomeService = {
   },
 
   async renderHomeLibrary() {
-    const grid = document.getElementById('featuredGridArea');
+    const grid = homeGrid.element();
     if (!grid) return;
     try {
-      const packs = await listPacks();
-      const favourites = packs.filter((pack) => pack.isFavorite === true);
-      const shown = favourites.length > 0 ? favourites : packs;
-      if (shown.length === 0) {
-        grid.replaceChildren(gridMessage('No quizzes found in your library.', false));
-        return;
-      }
-      const onFavToggle = () => {
-        HomeService.renderHomeLibrary();
-        LibraryService.renderLibrary();
-      };
-      const onDelete = async () => {
-        await LibraryService.renderLibrary();
-        await HomeService.renderHomeLibrary();
-      };
-      grid.replaceChildren(...shown.map((pack) => createQuizPosterCard(pack, onFavToggle, onDelete)));
+      rememberListing(await listPacks());
+      await this.drawHome();
     } catch (err) {
       console.error('Failed to render home library:', err);
-      grid.replaceChildren(gridMessage('Error loading library.', true));
+      homeGrid.showMessage(grid, 'Error loading library.', true);
     }
+  },
+
+  /** Home's cards from the last listing: the favourites, or every pack when none is marked. */
+  async drawHome() {
+    const grid = homeGrid.element();
+    if (!grid) return;
+    const favourites = listedPacks.filter((pack) => pack.isFavorite === true);
+    const shown = favourites.length > 0 ? favourites : listedPacks;
+    if (shown.length === 0) {
+      homeGrid.showMessage(grid, 'No quizzes found in your library.', false);
+      return;
+    }
+    const focused = document.activeElement;
+    const focusedCard = focused && grid.contains(focused) ? focused.closest('.poster-card') : null;
+    const neighbours = focusedCard ? [focusedCard.nextElementSibling, focusedCard.previousElementSibling] : [];
+    const done = homeGrid.show(grid, shown);
+    if (focusedCard) keepStarFocus(grid, focused, neighbours);
+    markHomeDrawn(grid);
+    await done;
   },
 };
 
@@ -412,22 +581,18 @@ const LibraryService = {
   },
 
   async renderLibrary() {
-    const grid = document.getElementById('libraryGridArea');
+    const grid = libraryGrid.element();
     if (!grid) return;
     try {
-      const packs = await listPacks();
+      const packs = rememberListing(await listPacks());
       if (packs.length === 0) {
-        grid.replaceChildren(gridMessage('No installed quizzes found.', false));
+        libraryGrid.showMessage(grid, 'No installed quizzes found.', false);
         return;
       }
-      const redraw = () => {
-        LibraryService.renderLibrary();
-        HomeService.renderHomeLibrary();
-      };
-      grid.replaceChildren(...packs.map((pack) => createQuizPosterCard(pack, redraw, redraw)));
+      await libraryGrid.show(grid, packs);
     } catch (err) {
       console.error('Failed to render library:', err);
-      grid.replaceChildren(gridMessage('Error loading library content.', true));
+      libraryGrid.showMessage(grid, 'Error loading library content.', true);
     }
   },
 };
