@@ -1,6 +1,6 @@
 // Large-library benchmark: the real main page in Chromium with the fake host over 1,000 stored
 // packs, each with its own cover picture. Per run (a fresh page load, no favourites):
-// - the first drawings of Home and Library at start-up (every card built);
+// - the first drawings of Home and Library at start-up (the first page of cards built);
 // - Library drawn: AppRouter.navigate('library') until the grid is up to date and the next
 //   frame is painted;
 // - a favourite toggle on a Library card (the first favourite: Home then shows that one card);
@@ -140,17 +140,16 @@ const median = (xs) => {
   const chrome = await launchChromium(host, { initScripts: [{ content: `(${pageProbe})();` }] });
   const samples = {};
   const add = (name, value) => (samples[name] = samples[name] || []).push(value);
-  const all = PACKS + 3;
   try {
     seed(host);
     const { page } = chrome;
     await page.setViewportSize({ width: 1280, height: 800 });
     for (let run = 0; run < RUNS; run++) {
       await page.goto(MAIN_PAGE);
-      await page.waitForFunction((count) => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'
-        && document.querySelectorAll('#featuredGridArea .poster-card').length === count
-        && document.querySelectorAll('#libraryGridArea .poster-card').length === count
-        && window.__renders.every((r) => r.painted !== undefined), all, { timeout: 60000 });
+      await page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'
+        && document.querySelectorAll('#featuredGridArea .poster-card').length > 0
+        && document.querySelectorAll('#libraryGridArea .poster-card').length > 0
+        && window.__renders.length >= 3 && window.__renders.every((r) => r.painted !== undefined), null, { timeout: 60000 });
       const first = await page.evaluate(() => {
         const of = (method) => window.__renders.find((r) => r.method === method);
         const home = of('renderHomeLibrary');
@@ -165,7 +164,7 @@ const median = (xs) => {
       add('libraryDrawn', library.painted);
       add('longest task: Library', library.longest);
 
-      const pick = 'pack-0500';
+      const pick = 'pack-0040';
       await page.evaluate((id) => document.querySelector(`#libraryGridArea .poster-card[data-id="${id}"]`).scrollIntoView(), pick);
       const on = await timeAction(page,
         `document.querySelector('#libraryGridArea .poster-card[data-id="${pick}"] .poster-fav-btn').click();`,
@@ -180,8 +179,10 @@ const median = (xs) => {
 
       const off = await timeAction(page,
         `document.querySelector('#featuredGridArea .poster-card[data-id="${pick}"] .poster-fav-btn').click();`,
-        `return document.querySelectorAll('#featuredGridArea .poster-card').length === ${all};`);
+        `const cards = document.querySelectorAll('#featuredGridArea .poster-card');
+          return cards.length > 1 && cards[0].dataset.id === 'default';`);
       add('toggle off the last favourite (Home lists every pack again)', off.dom);
+      add('toggle off, to the next frame', off.painted);
       add('longest task: toggle off', off.longest);
     }
   } finally {

@@ -2,8 +2,8 @@
 // Home and Library grids over larger libraries, in Chromium with the fake host on the fixture
 // page (fixtures/home-screens.html): a redraw keeps the cards whose pack is unchanged, a
 // favourite change touches only that pack's cards without listing again, the keyboard focus
-// stays on the star, overlapping drawings of long lists never mix, covers load lazily and a
-// long badge ends inside the cover.
+// stays on the star, a long list comes a page at a time with lazy covers, and a long badge ends
+// inside the cover.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -167,39 +167,45 @@ test('the keyboard focus stays on the star that was pressed, or moves to the nex
   assert.deepEqual(await page.evaluate(() => window.__record), { navigations: [], loads: [], imports: 0 });
 });
 
-test('long lists: overlapping drawings never mix, covers load lazily, every card arrives in order', async (t) => {
+test('long lists: a page at once, the rest in order as the list is scrolled or tabbed near its end', async (t) => {
   const host = new FakeHost();
   t.after(() => host.cleanup());
   const COUNT = 400;
   seedPacks(host, COUNT, (i) => ({ coverImage: i % 2 ? 'media/cover.png' : '' }));
   const { page, pageErrors } = await openFixture(t, host);
   const all = [...BUILT_IN, ...Array.from({ length: COUNT }, (_, i) => packId(i))];
-  assert.deepEqual(await cardIds(page, 'libraryGridArea'), all);
+  const shown = async (grid) => (await cardIds(page, grid)).length;
 
-  // Past the first screenful, covers wait until they are scrolled near.
+  const first = await cardIds(page, 'libraryGridArea');
+  assert.ok(first.length >= 30 && first.length < 100, `first page: ${first.length}`);
+  assert.deepEqual(first, all.slice(0, first.length));
+
+  // Covers of the first cards load at once; the others wait until scrolled near.
   const covers = await page.$$eval('#libraryGridArea .poster-card', (cards) => cards.map((card, index) => {
     const img = card.querySelector('.poster-cover-container > img');
     return img ? `${index < 30 ? 'first' : 'rest'} ${img.getAttribute('loading')} ${img.getAttribute('decoding')}` : null;
   }).filter(Boolean));
-  assert.ok(covers.length > COUNT / 2);
   assert.deepEqual([...new Set(covers)], ['first eager async', 'rest lazy async']);
 
-  // A drawing that starts while another is still adding cards: the grid ends as exactly one list.
-  const result = await page.evaluate(async () => {
-    const grid = document.getElementById('libraryGridArea');
-    const packs = Object.values(await quizStorage.listQuizzes());
-    // Shorter than the first list, so the first would finish last if it were not stopped.
-    const renamed = packs.slice(0, 200).reverse().map((pack) => ({ ...pack, name: `${pack.name} again` }));
-    const first = libraryGrid.show(grid, packs.map((pack) => ({ ...pack, name: `${pack.name} first` })));
-    const firstStep = grid.querySelectorAll('.poster-card').length;
-    const second = libraryGrid.show(grid, renamed);
-    await Promise.all([first, second]);
-    return { firstStep, ids: [...grid.querySelectorAll('.poster-card')].map((c) => c.dataset.id) };
-  });
-  assert.ok(result.firstStep < all.length, 'the first step holds only the first cards');
-  assert.deepEqual(result.ids, all.slice(0, 200).reverse());
-  const names = await page.$$eval('#libraryGridArea .poster-card .poster-title', (titles) => titles.map((n) => n.textContent));
-  assert.ok(names.every((name) => name.endsWith(' again')));
+  // Scrolling to the end brings the next pages, in list order, until every pack is there.
+  for (let round = 0; round < 20 && (await shown('libraryGridArea')) < all.length; round++) {
+    const before = await shown('libraryGridArea');
+    await page.evaluate(() => document.querySelector('#libraryGridArea .poster-card:last-child').scrollIntoView());
+    await page.waitForFunction((n) => document.querySelectorAll('#libraryGridArea .poster-card').length > n, before);
+  }
+  assert.deepEqual(await cardIds(page, 'libraryGridArea'), all);
+
+  // A redraw keeps what was shown; Tab from the last card of Home's first page goes on to the next.
+  await page.evaluate(() => LibraryService.renderLibrary());
+  assert.equal(await shown('libraryGridArea'), all.length);
+  const homeFirst = await shown('featuredGridArea');
+  assert.ok(homeFirst < all.length);
+  await page.focus(`#featuredGridArea .poster-card:nth-child(${homeFirst}) .poster-fav-btn`);
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  const focused = await page.evaluate(() => document.activeElement.closest('.poster-card').dataset.id);
+  assert.equal(focused, all[homeFirst]);
+  assert.ok(await shown('featuredGridArea') > homeFirst);
   assert.deepEqual(pageErrors, []);
 });
 

@@ -402,21 +402,27 @@ function placeChildren(parent, nodes) {
   }
 }
 
-// Cards built in the same step as the listing (more than a screenful), then per later turn.
-const FIRST_CARDS = 30;
-const CARDS_PER_TURN = 150;
-
-function nextTurn() {
-  return new Promise((resolve) => setTimeout(resolve, 0));
-}
+// A long list goes in a page at a time: a few screenfuls at once, the next page when the list is
+// scrolled (or tabbed) near its end, so a thousand packs never cost a thousand cards up front.
+const CARDS_PER_PAGE = 60;
+// Covers of the first cards load at once; the rest wait until they are scrolled near.
+const EAGER_COVERS = 30;
+// How far below the visible part of the list the next page is already added.
+const REVEAL_MARGIN = '0px 0px 1200px 0px';
+// Focus on one of the last cards shown adds the next page, so Tab can walk the whole list.
+const REVEAL_ON_FOCUS = 6;
 
 class PosterGrid {
   constructor(gridId, onFavToggle, onDelete) {
     this.gridId = gridId;
     this.onFavToggle = onFavToggle;
     this.onDelete = onDelete;
-    this.cards = new Map(); // pack id -> { pack, signature, card (null until built) }
-    this.drawing = 0;
+    this.cards = new Map(); // pack id -> { pack, signature, card (null until shown) }
+    this.entries = [];
+    this.revealed = 0;
+    this.grid = null;
+    this.observer = null;
+    this.watched = null;
   }
 
   element() {
@@ -424,14 +430,12 @@ class PosterGrid {
   }
 
   /**
-   * Shows one card per pack, in order, keeping every card whose pack reads the same. The first
-   * cards go in at once; the rest are built in later turns, so a large library never holds the
-   * page for long. Answers when every card is in; a newer drawing stops this one.
+   * Shows one card per pack, in order, keeping every card whose pack reads the same; as many as
+   * were shown before (at least a page), and at least up to the pack `keepId`.
    */
-  async show(grid, packs) {
-    const drawing = ++this.drawing;
+  show(grid, packs, keepId) {
     const next = new Map();
-    const entries = packs.map((pack) => {
+    this.entries = packs.map((pack) => {
       const id = posterText(pack.id);
       const signature = posterSignature(pack);
       const known = this.cards.get(id);
@@ -440,27 +444,63 @@ class PosterGrid {
       return entry;
     });
     this.cards = next;
-    let built = 0;
-    let end = Math.min(entries.length, FIRST_CARDS);
-    for (;;) {
-      for (; built < end; built++) {
-        const entry = entries[built];
-        if (entry.card) continue;
-        entry.card = createQuizPosterCard(entry.pack, this.onFavToggle, this.onDelete);
-        // The first screenful's covers load at once, without waiting to be found in view.
-        if (built < FIRST_CARDS) entry.card.querySelectorAll('.poster-cover-img').forEach((img) => img.setAttribute('loading', 'eager'));
-      }
-      placeChildren(grid, entries.filter((entry) => entry.card).map((entry) => entry.card));
-      if (built >= entries.length) return;
-      await nextTurn();
-      if (drawing !== this.drawing) return;
-      end = Math.min(entries.length, built + CARDS_PER_TURN);
+    this.bind(grid);
+    const keepAt = keepId === undefined ? -1 : packs.findIndex((pack) => posterText(pack.id) === keepId);
+    this.revealed = Math.min(this.entries.length, Math.max(CARDS_PER_PAGE, this.revealed, keepAt + 1));
+    this.place();
+  }
+
+  revealMore() {
+    if (!this.grid || this.revealed >= this.entries.length) return;
+    this.revealed = Math.min(this.entries.length, this.revealed + CARDS_PER_PAGE);
+    this.place();
+  }
+
+  place() {
+    const shown = this.entries.slice(0, this.revealed);
+    shown.forEach((entry, index) => {
+      if (entry.card) return;
+      entry.card = createQuizPosterCard(entry.pack, this.onFavToggle, this.onDelete);
+      if (index < EAGER_COVERS) entry.card.querySelectorAll('.poster-cover-img').forEach((img) => img.setAttribute('loading', 'eager'));
+    });
+    placeChildren(this.grid, shown.map((entry) => entry.card));
+    this.watchEnd(shown.length < this.entries.length ? shown[shown.length - 1].card : null);
+  }
+
+  /** The next page follows when the last card shown comes near the visible part of the list. */
+  watchEnd(card) {
+    if (this.watched === card) return;
+    if (this.observer && this.watched) this.observer.unobserve(this.watched);
+    this.watched = card;
+    if (!card || typeof IntersectionObserver !== 'function') return;
+    if (!this.observer) {
+      const scroller = document.getElementById('mainContent');
+      this.observer = new IntersectionObserver((records) => {
+        if (records.some((record) => record.isIntersecting && record.target === this.watched)) this.revealMore();
+      }, { root: scroller && scroller.contains(this.grid) ? scroller : null, rootMargin: REVEAL_MARGIN });
     }
+    this.observer.observe(card);
+  }
+
+  bind(grid) {
+    if (this.grid === grid) return;
+    this.grid = grid;
+    if (this.observer) this.observer.disconnect();
+    this.observer = null;
+    this.watched = null;
+    grid.addEventListener('focusin', (event) => {
+      if (grid !== this.grid) return;
+      const card = event.target instanceof Element ? event.target.closest('.poster-card') : null;
+      const at = card ? this.entries.findIndex((entry) => entry.card === card) : -1;
+      if (at >= 0 && at >= this.revealed - REVEAL_ON_FOCUS) this.revealMore();
+    });
   }
 
   showMessage(grid, text, isError) {
-    this.drawing += 1;
     this.cards = new Map();
+    this.entries = [];
+    this.revealed = 0;
+    this.watchEnd(null);
     grid.replaceChildren(gridMessage(text, isError));
   }
 
@@ -545,7 +585,7 @@ const HomeService = {
     if (!grid) return;
     try {
       rememberListing(await listPacks());
-      await this.drawHome();
+      this.drawHome();
     } catch (err) {
       console.error('Failed to render home library:', err);
       homeGrid.showMessage(grid, 'Error loading library.', true);
@@ -553,7 +593,7 @@ const HomeService = {
   },
 
   /** Home's cards from the last listing: the favourites, or every pack when none is marked. */
-  async drawHome() {
+  drawHome() {
     const grid = homeGrid.element();
     if (!grid) return;
     const favourites = listedPacks.filter((pack) => pack.isFavorite === true);
@@ -565,10 +605,9 @@ const HomeService = {
     const focused = document.activeElement;
     const focusedCard = focused && grid.contains(focused) ? focused.closest('.poster-card') : null;
     const neighbours = focusedCard ? [focusedCard.nextElementSibling, focusedCard.previousElementSibling] : [];
-    const done = homeGrid.show(grid, shown);
+    homeGrid.show(grid, shown, focusedCard ? focusedCard.dataset.id : undefined);
     if (focusedCard) keepStarFocus(grid, focused, neighbours);
     markHomeDrawn(grid);
-    await done;
   },
 };
 
@@ -589,7 +628,7 @@ const LibraryService = {
         libraryGrid.showMessage(grid, 'No installed quizzes found.', false);
         return;
       }
-      await libraryGrid.show(grid, packs);
+      libraryGrid.show(grid, packs);
     } catch (err) {
       console.error('Failed to render library:', err);
       libraryGrid.showMessage(grid, 'Error loading library content.', true);
