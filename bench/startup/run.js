@@ -7,6 +7,7 @@
 // - time to the load event, for comparison with earlier figures;
 // - PSS of the process and every process below it (the web engine's), summed from
 //   /proc/<pid>/smaps_rollup after IDLE_MS of idle, with a per-process and per-mapping split.
+// APP_ENV / BARE_ENV add environment settings to one side, e.g. a WebKit rendering switch.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -18,18 +19,23 @@ const build = process.env.NX_BUILD_DIR || path.join(__dirname, '../../build');
 const RUNS = Math.max(7, Number(process.env.RUNS || 9));
 const IDLE_MS = Number(process.env.IDLE_MS || 3000);
 const TIMEOUT_MS = 30000;
+// Extra environment for one side only, to try a setting: APP_ENV='NAME=value NAME2=value'.
+const extraEnv = (text) => Object.fromEntries((text || '').split(/\s+/).filter(Boolean).map((pair) => {
+  const at = pair.indexOf('=');
+  return [pair.slice(0, at), pair.slice(at + 1)];
+}));
 
 const TARGETS = {
   app: {
     command: path.join(build, 'noggintrix'),
     args: () => [],
-    env: (data) => ({ XDG_DATA_HOME: data }),
+    env: (data) => ({ XDG_DATA_HOME: data, ...extraEnv(process.env.APP_ENV) }),
     mark: 'trace home-drawn',
   },
   bare: {
     command: path.join(build, 'bench_bare_webview'),
     args: (data) => [data],
-    env: () => ({}),
+    env: () => extraEnv(process.env.BARE_ENV),
     mark: 'trace drawn',
   },
 };
@@ -145,6 +151,21 @@ function oneRun(target, data) {
   });
 }
 
+/**
+ * A display server that resets when its last client leaves can refuse the next start for a
+ * moment (xvfb-run without -noreset); such a run is tried again, at most twice.
+ */
+async function withRetry(run) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await run();
+    } catch (err) {
+      if (attempt >= 3 || !/display/.test(err.message)) throw err;
+      await sleep(500);
+    }
+  }
+}
+
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   const mid = Math.floor(s.length / 2);
@@ -189,7 +210,7 @@ function summary(runs) {
     for (const name of order) {
       const data = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-'));
       try {
-        runs[name].push(await oneRun(TARGETS[name], data));
+        runs[name].push(await withRetry(() => oneRun(TARGETS[name], data)));
       } finally {
         fs.rmSync(data, { recursive: true, force: true });
       }
@@ -198,6 +219,7 @@ function summary(runs) {
   const app = summary(runs.app);
   const bare = summary(runs.bare);
   console.log(`runs: ${RUNS} each, interleaved; PSS after ${IDLE_MS} ms idle`);
+  if (process.env.APP_ENV || process.env.BARE_ENV) console.log(`app with ${process.env.APP_ENV || '-'}; bare with ${process.env.BARE_ENV || '-'}`);
   console.log(`start to drawn, median ms: app ${app.drawn.toFixed(1)}, bare ${bare.drawn.toFixed(1)}, ratio ${(app.drawn / bare.drawn).toFixed(2)} (target <= 1.30)`);
   console.log(`start to load event, median ms: app ${app.load.toFixed(1)}, bare ${bare.load.toFixed(1)}, ratio ${(app.load / bare.load).toFixed(2)}`);
   console.log(`PSS of all processes, median MB: app ${mb(app.pss).toFixed(1)}, bare ${mb(bare.pss).toFixed(1)}, difference ${mb(app.pss - bare.pss).toFixed(1)} (target <= 60)`);

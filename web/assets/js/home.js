@@ -531,11 +531,29 @@ function markHomeDrawn(grid) {
   });
   Promise.all(inView.map((img) => img.decode().catch(() => {}))).then(() => {
     requestAnimationFrame(() => requestAnimationFrame(() => {
+      warmedCovers = [];
       if (typeof performance !== 'undefined' && performance.mark) performance.mark('nx-home-drawn');
       const handlers = window.webkit && window.webkit.messageHandlers;
       if (handlers && handlers.nxtrace) handlers.nxtrace.postMessage('home-drawn');
     }));
   });
+}
+
+// The built-in packs' covers are fetched and decoded while the storage starts, so the first
+// cards find them ready; held until Home has been drawn once.
+let warmedCovers = [];
+
+function warmBuiltInCovers() {
+  if (typeof BUNDLED_PACKS !== 'object' || !BUNDLED_PACKS || typeof Image !== 'function') return;
+  for (const id of Object.keys(BUNDLED_PACKS)) {
+    const url = getCoverArtUrl({ ...BUNDLED_PACKS[id], id });
+    if (!url) continue;
+    const img = new Image();
+    img.decoding = 'async';
+    img.src = url;
+    img.decode().catch(() => {});
+    warmedCovers.push(img);
+  }
 }
 
 // The last listing, shared by both grids: Home chooses its cards from it after a favourite change.
@@ -667,4 +685,7 @@ window.HomeService = HomeService;
 window.LibraryService = LibraryService;
 window.StudioLibraryService = StudioLibraryService;
 
-if (typeof document !== 'undefined') document.addEventListener('DOMContentLoaded', startShell);
+if (typeof document !== 'undefined') {
+  warmBuiltInCovers();
+  document.addEventListener('DOMContentLoaded', startShell);
+}
