@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "platform/gtk/bench_trace.hpp"
 #include "platform/gtk/byte_road.hpp"
 #include "platform/gtk/color_scheme.hpp"
 #include "platform/gtk/file_dialogs.hpp"
@@ -85,13 +86,7 @@ class GtkWindowSystem final : public WindowSystem {
                        }
                      }),
                      nullptr);
-    if (g_getenv("NX_TRACE_LOAD")) {
-      // For the start-up benchmark: when the page has loaded, measured from process start.
-      g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-                         if (event == WEBKIT_LOAD_FINISHED) g_printerr("load-finished\n");
-                       }),
-                       nullptr);
-    }
+    attach_bench_trace(view);
     views_[spec.label] = view;
     webkit_web_view_load_uri(view, spec.url.c_str());
     gtk_widget_show_all(window);
