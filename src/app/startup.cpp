@@ -122,9 +122,13 @@ int run(int argc, char** argv) {
       fatal_exit("Failed to setup app: " + created.error());
     }
     registry.add(context.main_window.label);
-    auto kept = keep_startup_arguments(args_after_program);
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    auto kept = keep_startup_arguments(args_after_program, ec ? std::string() : cwd);
     if (!kept) fatal_exit("Failed to setup app: " + kept.error());
-    for (const auto& path : *kept) file_scope.admit_file(path);
+    for (const auto& arg : *kept) {
+      if (const auto path = startup_argument_path(arg)) file_scope.admit_file(*path);
+    }
     opened_urls.store(std::move(*kept));
   });
   return 0;
