@@ -8,7 +8,10 @@ find_package(nlohmann_json 3 REQUIRED)
 enable_language(ASM)
 
 set(NX_GEN ${CMAKE_BINARY_DIR}/generated)
-set(NX_WARNINGS -Wall -Wextra -Werror)
+set(NX_WARNINGS -Wall -Wextra)
+if(NX_WARNINGS_AS_ERRORS)
+  list(APPEND NX_WARNINGS -Werror)
+endif()
 
 # --- generated sources -------------------------------------------------------------------
 set(NX_ARCH ${CMAKE_SYSTEM_PROCESSOR})
