@@ -35,8 +35,9 @@ Result<std::vector<std::string>> keep_startup_arguments(const std::vector<std::s
   for (const auto& arg : args_after_program) {
     if (!is_valid_utf8(arg)) return fail("a command-line argument is not valid Unicode text");
     if (arg.starts_with("--")) continue;
-    const bool relative = !arg.empty() && !arg.starts_with('/') && !starts_with_ignoring_case(arg, "file:") &&
-                          !looks_like_url(arg);
+    // "-" conventionally means standard input, not a file of that name.
+    const bool relative = !arg.empty() && arg != "-" && !arg.starts_with('/') &&
+                          !starts_with_ignoring_case(arg, "file:") && !looks_like_url(arg);
     if (relative && !cwd.empty()) kept.push_back((std::filesystem::path(cwd) / arg).lexically_normal().string());
     else kept.push_back(arg);
   }

@@ -27,7 +27,7 @@ TEST(StartupArguments, RelativePathsBecomeAbsoluteAgainstTheWorkingFolder) {
       "/home/u/quiz night");
   ASSERT_TRUE(kept);
   EXPECT_EQ(*kept, (std::vector<std::string>{"/home/u/quiz night/pack.nxquiz", "/home/u/quiz night/q.csv",
-                                             "/home/u/quiz night/-", "", "/abs.csv", "file:///a%20b.csv", "FILE:/x",
+                                             "-", "", "/abs.csv", "file:///a%20b.csv", "FILE:/x",
                                              "https://h/p.nxquiz"}));
 }
 
