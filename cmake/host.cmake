@@ -18,7 +18,7 @@ set(NX_ARCH ${CMAKE_SYSTEM_PROCESSOR})
 configure_file(src/app/identity.hpp.in ${NX_GEN}/app/identity.hpp @ONLY)
 configure_file(tools/config.js.in ${NX_GEN}/web/assets/js/config.js @ONLY)
 
-foreach(pair "BRIDGE;src/bridge/nxhost-bridge.js" "DIALOG;src/services/dialog-page-script.js" "LINK;src/services/link-page-script.js")
+foreach(pair "BRIDGE;src/bridge/nxhost-bridge.js" "RELAY;src/bridge/nxhost-relay.js" "DIALOG;src/services/dialog-page-script.js" "LINK;src/services/link-page-script.js")
   list(GET pair 0 name)
   list(GET pair 1 path)
   file(READ ${path} NX_${name}_JS)

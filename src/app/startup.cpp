@@ -1,6 +1,7 @@
 #include "app/startup.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ int run(int argc, char** argv) {
   const auto post_to_main = [&windows](std::function<void()> work) { windows->post_to_main(std::move(work)); };
   DialogService dialogs(windows, file_scope);
   builder.page_scripts.push_back(replace_all(std::string(page_scripts::kBridge), "__NX_CALL_KEY__", call_key));
+  builder.bridge_world_script = std::string(page_scripts::kBridgeRelay);
   builder.page_scripts.emplace_back(page_scripts::kDialog);
   FileService files({file_scope, run_task, post_to_main});
   LinkService links(windows);
@@ -98,6 +100,9 @@ int run(int argc, char** argv) {
   builder.hooks.window_closed = [&registry, &events](const std::string& label) {
     events.forget_window(label);
     registry.remove(label);
+  };
+  builder.hooks.navigation_refused = [&links](const std::string&, const std::string& uri) {
+    if (auto opened = links.open_outside(uri); !opened) std::fprintf(stderr, "noggintrix: %s\n", opened.error().c_str());
   };
   builder.hooks.drag_entered = [&events](const std::string&) { events.emit("drag-enter", nlohmann::json::object()); };
   builder.hooks.drag_left = [&events](const std::string&) { events.emit("drag-leave", nlohmann::json::object()); };
