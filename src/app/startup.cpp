@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_context.hpp"
 #include "app/app_local_data.hpp"
 #include "app/identity.hpp"
+#include "app/main_loop_post.hpp"
 #include "app/opened_urls.hpp"
 #include "app/page_scripts.hpp"
 #include "app/window_registry.hpp"
@@ -24,6 +27,7 @@
 #include "services/page_file_server.hpp"
 #include "services/window_service.hpp"
 #include "support/fatal.hpp"
+#include "support/private_folder.hpp"
 #include "support/worker_pool.hpp"
 
 namespace nx {
@@ -45,11 +49,19 @@ int run(int argc, char** argv) {
   const bool automation = std::ranges::find(args_after_program, kAutomationFlag) != args_after_program.end();
   const EnvLookup env = process_environment();
   const std::string data_dir = find_app_local_data_dir(env).value_or("");
+  // Without a data folder the web view still needs a profile: a private one for this run only,
+  // never the working folder.
+  std::optional<PrivateFolder> private_profile;
+  if (data_dir.empty()) {
+    auto made = PrivateFolder::create("noggintrix-profile-");
+    if (!made) fatal_exit("the application could not be run: " + made.error());
+    private_profile.emplace(std::move(*made));
+  }
 
   // 1. The builder: everything the window system will need once it exists.
   platform::WindowSystemConfig builder;
   builder.product_name = std::string(identity::kProductName);
-  builder.data_dir = data_dir;
+  builder.data_dir = private_profile ? private_profile->path() : data_dir;
   builder.automation = automation;
   platform::WindowSystem* windows = nullptr;
 
@@ -63,7 +75,8 @@ int run(int argc, char** argv) {
   FileScope file_scope(data_dir);
   WorkerPool workers;
   const auto run_task = [&workers](std::function<void()> task) { workers.submit(std::move(task)); };
-  const auto post_to_main = [&windows](std::function<void()> work) { windows->post_to_main(std::move(work)); };
+  MainLoopPost main_loop;
+  const auto post_to_main = [&main_loop](std::function<void()> work) { main_loop(std::move(work)); };
   DialogService dialogs(windows, file_scope);
   builder.page_scripts.push_back(replace_all(std::string(page_scripts::kBridge), "__NX_CALL_KEY__", call_key));
   builder.bridge_world_script = std::string(page_scripts::kBridgeRelay);
@@ -120,6 +133,7 @@ int run(int argc, char** argv) {
   if (!built) fatal_exit("the application could not be run: " + built.error());
   std::unique_ptr<platform::WindowSystem> window_system = std::move(*built);
   windows = window_system.get();
+  main_loop.open(windows);
 
   // 9. The loop; the first turn opens main and stores the start-up files.
   window_system->run([&] {
@@ -136,7 +150,14 @@ int run(int argc, char** argv) {
     }
     opened_urls.store(std::move(*kept));
   });
-  return 0;
+
+  // Tasks still running are abandoned, not awaited: nothing they use is freed under them, and
+  // their answers go nowhere.
+  main_loop.close();
+  window_system.reset();
+  if (private_profile) private_profile->remove();
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace nx

@@ -82,7 +82,7 @@ Result<fs::path> FileScope::resolve(const std::string& path, const std::string& 
   fs::path requested(path);
   if (!base.empty()) {
     if (base != kAppLocalDataBase) return fail("unknown base folder: " + base);
-    if (root_.empty()) return fail("unknown path");
+    if (root_.empty()) return fail(std::string(kNoDataFolderText));
     if (requested.is_absolute()) return fail(forbidden_text(path));
     const fs::path joined = (fs::path(root_) / requested).lexically_normal();
     // Lexically first, so "a/../../x" cannot leave the base even before links are looked at.
