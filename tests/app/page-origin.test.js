@@ -187,6 +187,14 @@ test('pages of another origin get nothing from the host, and the top level never
     assert.deepEqual(own.urls, [startFile]);
     assert.ok(!own.entries.some((name) => name.startsWith('written-by-')), own.entries.join(', '));
     assert.equal(own.image, 'loaded');
+
+    // The app's own page still reaches the host when the scheme fails, through the relay.
+    const fallback = await app.eval(`
+      window.fetch = () => Promise.reject(new TypeError('the scheme is down'));
+      const bytes = await nxHost.fs.readFile('quizzes/p/media/cover.png', { base: 'appLocalData' });
+      return { bytes: Array.from(bytes), version: (await nxHost.invoke('get_diagnostics')).version,
+               refused: await nxHost.invoke('window.hide').catch((e) => e) };`);
+    assert.deepEqual(fallback, { bytes: [...PNG], version: '1.0.4', refused: 'Command window.hide not allowed by ACL' });
   } finally {
     await app.close();
     foreign.server.close();
