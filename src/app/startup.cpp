@@ -57,6 +57,11 @@ int run(int argc, char** argv) {
     if (!made) fatal_exit("the application could not be run: " + made.error());
     private_profile.emplace(std::move(*made));
   }
+  // A fatal error skips every destructor: the private profile goes first.
+  const auto fatal = [&private_profile](const std::string& message) {
+    if (private_profile) private_profile->remove();
+    fatal_exit(message);
+  };
 
   // 1. The builder: everything the window system will need once it exists.
   platform::WindowSystemConfig builder;
@@ -70,7 +75,7 @@ int run(int argc, char** argv) {
   try {
     call_key = generate_call_key();
   } catch (const std::exception& e) {
-    fatal_exit(std::string("the host bridge cannot be built: ") + e.what());
+    fatal(std::string("the host bridge cannot be built: ") + e.what());
   }
   FileScope file_scope(data_dir);
   WorkerPool workers;
@@ -130,7 +135,7 @@ int run(int argc, char** argv) {
 
   // 8. The application.
   auto built = platform::create_window_system(std::move(builder));
-  if (!built) fatal_exit("the application could not be run: " + built.error());
+  if (!built) fatal("the application could not be run: " + built.error());
   std::unique_ptr<platform::WindowSystem> window_system = std::move(*built);
   windows = window_system.get();
   main_loop.open(windows);
@@ -138,13 +143,13 @@ int run(int argc, char** argv) {
   // 9. The loop; the first turn opens main and stores the start-up files.
   window_system->run([&] {
     if (auto created = windows->create_window(context.main_window); !created) {
-      fatal_exit("Failed to setup app: " + created.error());
+      fatal("Failed to setup app: " + created.error());
     }
     registry.add(context.main_window.label);
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();
     auto kept = keep_startup_arguments(args_after_program, ec ? std::string() : cwd);
-    if (!kept) fatal_exit("Failed to setup app: " + kept.error());
+    if (!kept) fatal("Failed to setup app: " + kept.error());
     for (const auto& arg : *kept) {
       if (const auto path = startup_argument_path(arg)) file_scope.admit_file(*path);
     }

@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { startApp, delay } = require('./app-driver.js');
+const { startApp, runPlain, delay } = require('./app-driver.js');
 
 test('without a data folder nothing lands in the working folder and the profile is removed at exit', async () => {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-nodata-'));
@@ -45,4 +45,14 @@ test('without a data folder nothing lands in the working folder and the profile 
   assert.deepEqual(fs.readdirSync(work), []);
   assert.deepEqual(fs.readdirSync(tmp), []);
   assert.equal(fs.existsSync('/cache'), false);
+});
+
+test('a fatal start-up error without a data folder leaves no private profile behind', async () => {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-nodata-fatal-'));
+  const result = await runPlain([], {
+    env: { HOME: undefined, XDG_DATA_HOME: undefined, TMPDIR: tmp, DISPLAY: '', WAYLAND_DISPLAY: '' },
+  });
+  assert.equal(result.code, 101);
+  assert.match(result.stderr, /could not be run/);
+  assert.deepEqual(fs.readdirSync(tmp), []);
 });
