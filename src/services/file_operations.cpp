@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "support/utf8.hpp"
 
@@ -52,7 +53,72 @@ Result<std::string> slurp(const fs::path& real) {
   return data;
 }
 
+// A descriptor closed on every path out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, so a failing close (delayed write errors) is reported.
+  int close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+Result<void> sync_fd(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return fail(errno_text(errno));
+  }
+  return {};
+}
+
+// The folders that create_directories is about to make, outermost first.
+std::vector<fs::path> missing_folders(const fs::path& real) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p = real; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  return {missing.rbegin(), missing.rend()};
+}
+
 }  // namespace
+
+Result<void> flush_folder(const fs::path& dir) {
+  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return fail(errno_text(errno));
+  return sync_fd(fd.get());
+}
+
+Result<void> write_durably(const fs::path& real, std::string_view bytes) {
+  std::error_code ec;
+  const bool created = !fs::exists(real, ec);
+  Fd fd(::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return fail(errno_text(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_text(errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (auto synced = sync_fd(fd.get()); !synced) return synced;
+  if (fd.close() != 0) return fail(errno_text(errno));
+  if (created) return flush_folder(real.parent_path());
+  return {};
+}
 
 Reply exists(const fs::path& real) {
   std::error_code ec;
@@ -68,6 +134,7 @@ Reply stat(const fs::path& real, const std::string& shown) {
 }
 
 Reply mkdir(const fs::path& real, const std::string& shown, bool recursive) {
+  const auto created = missing_folders(real);
   std::error_code ec;
   if (recursive) {
     fs::create_directories(real, ec);
@@ -75,6 +142,12 @@ Reply mkdir(const fs::path& real, const std::string& shown, bool recursive) {
     ec = std::make_error_code(std::errc::file_exists);
   }
   if (ec) return failure("failed to create directory at path: ", shown, ec.message());
+  // Each new folder's name lives in its parent.
+  for (const auto& folder : created) {
+    if (auto flushed = flush_folder(folder.parent_path()); !flushed) {
+      return failure("failed to create directory at path: ", shown, flushed.error());
+    }
+  }
   return Reply::value(nullptr);
 }
 
@@ -92,20 +165,9 @@ Reply read_bytes(const fs::path& real, const std::string& shown) {
 }
 
 Reply write(const fs::path& real, const std::string& shown, const std::string& bytes) {
-  const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failure("failed to write file at path: ", shown, errno_text(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return failure("failed to write file at path: ", shown, errno_text(err));
-    }
-    done += static_cast<std::size_t>(n);
+  if (auto written = write_durably(real, bytes); !written) {
+    return failure("failed to write file at path: ", shown, written.error());
   }
-  if (::close(fd) != 0) return failure("failed to write file at path: ", shown, errno_text(errno));
   return Reply::value(nullptr);
 }
 
@@ -123,11 +185,16 @@ Reply remove(const fs::path& real, const std::string& shown, bool recursive) {
 }
 
 Reply rename(const fs::path& from, const std::string& shown_from, const fs::path& to, const std::string& shown_to) {
+  const auto failed = [&](const std::string& reason) {
+    return Reply::error("failed to rename old path: " + shown_from + " to new path: " + shown_to + " with error: " + reason);
+  };
   std::error_code ec;
   fs::rename(from, to, ec);
-  if (ec) {
-    return Reply::error("failed to rename old path: " + shown_from + " to new path: " + shown_to +
-                        " with error: " + ec.message());
+  if (ec) return failed(ec.message());
+  // The move is on the disk once both folders that changed are: the new name and the old one.
+  if (auto flushed = flush_folder(to.parent_path()); !flushed) return failed(flushed.error());
+  if (from.parent_path() != to.parent_path()) {
+    if (auto flushed = flush_folder(from.parent_path()); !flushed) return failed(flushed.error());
   }
   return Reply::value(nullptr);
 }

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "bridge/page_call.hpp"
+#include "support/result.hpp"
 
 namespace nx::file_ops {
 
@@ -20,5 +22,15 @@ Reply remove(const std::filesystem::path& real, const std::string& shown, bool r
 Reply rename(const std::filesystem::path& from, const std::string& shown_from, const std::filesystem::path& to,
              const std::string& shown_to);
 Reply read_dir(const std::filesystem::path& real, const std::string& shown);
+
+// Durability: a write is answered only once its bytes are on the disk, not just in the page
+// cache, so an answered save survives a power cut as well as a killed process.
+//
+// write_durably writes `bytes` to `real` (created or truncated), flushes the file's data and,
+// when the write created the file, the folder entry that names it. Every byte road that writes
+// a file for the page goes through it. On failure: the system's reason.
+Result<void> write_durably(const std::filesystem::path& real, std::string_view bytes);
+// Flushes a folder, so names created, renamed or removed in it are on the disk.
+Result<void> flush_folder(const std::filesystem::path& dir);
 
 }  // namespace nx::file_ops

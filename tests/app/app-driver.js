@@ -147,6 +147,10 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome(), cwd = 
   const driver = spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
     env: hostEnv({}), detached: true, stdio: 'ignore',
   });
+  // Kept from the start so an early exit says why.
+  let earlyStderr = '';
+  const collect = (d) => { earlyStderr += d; };
+  app.stderr.on('data', collect);
   try {
     await waitForPort(inspectorPort, app, 'the application');
     await waitForPort(driverPort, driver, 'WebKitWebDriver');
@@ -157,7 +161,10 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome(), cwd = 
   } catch (error) {
     killGroup(driver);
     killGroup(app);
+    if (earlyStderr) error.message += `\napplication stderr:\n${earlyStderr}`;
     throw error;
+  } finally {
+    app.stderr.off('data', collect);
   }
 }
 

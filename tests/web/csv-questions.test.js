@@ -82,3 +82,27 @@ test('display names from file names', () => {
   ];
   for (const [file, name] of cases) assert.equal(ctx.formatQuizName(file), name);
 });
+
+test('reading is bounded: size, columns and rows past the limits are refused with clear messages', () => {
+  const extra = (n) => Array.from({ length: n }, (_, i) => `x${i}`);
+  const header = (n) => [HEADER, ...extra(n - 5)].join(',');
+  const rows = (n) => Array.from({ length: n }, (_, i) => `1,text,Q${i},A,`);
+  const cases = [
+    ['a 41 KB file of 5,000 columns and 1,000 rows', [header(5000), ...rows(1000)].join('\n'),
+      'The CSV has too many columns (5000): at most 256 can be read.'],
+    ['257 columns', [header(257), ...rows(1)].join('\n'), 'The CSV has too many columns (257): at most 256 can be read.'],
+    ['5,001 question rows', [HEADER, ...rows(5001)].join('\n'), 'The CSV has too many question rows (5001): at most 5000 can be read.'],
+    ['over 10 MiB of text', `${HEADER}\n1,text,Q,A,${' '.repeat(10 * 1024 * 1024)}`, 'The CSV file is too large: at most 10 MiB can be read.'],
+  ];
+  for (const [name, text, message] of cases) assert.throws(() => ctx.questionsFromCSV(text), { message }, name);
+
+  // At the limits a file reads whole, every column a key, a "__proto__" column an ordinary one.
+  const atLimit = ctx.questionsFromCSV([`${header(255)},__proto__`, ...rows(4999).map((r) => `${r}${','.repeat(251)}p`)].join('\n'));
+  assert.equal(atLimit.length, 4999);
+  assert.equal(Object.keys(atLimit[0]).length, 256);
+  assert.equal(Object.getOwnPropertyDescriptor(atLimit[0], '__proto__').value, 'p');
+  assert.equal(Object.getPrototypeOf(atLimit[0]), ctx.__run('Object.prototype'));
+  // Long values are taken whole.
+  const long = 'y'.repeat(100000);
+  assert.equal(questions(`${HEADER}\n1,text,"${long}",${long},`)[0].question, long);
+});

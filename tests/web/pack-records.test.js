@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPageScripts, hostValue } = require('./load-page-scripts');
-const { makeStorage } = require('./storage-fixture');
+const { makeStorage, plain } = require('./storage-fixture');
 
 const ctx = loadPageScripts(['assets/packs.js', 'assets/js/pack-release.js']);
 const { PackRecords, NoggintrixPackRelease } = ctx;
@@ -81,7 +81,7 @@ test('built-in table: order, placeholders without the data script, copies on loa
   const { storage, host } = makeStorage();
   t.after(() => host.cleanup());
   await storage.init();
-  const list = hostValue(await storage.listQuizzes());
+  const list = plain(await storage.listQuizzes());
   assert.deepEqual(Object.keys(list), ['default', 'music', 'abc']);
   for (const id of ['default', 'music', 'abc']) {
     assert.deepEqual([list[id].questionCount, list[id].roundCount, list[id].source, 'packVersion' in list[id]], [50, 5, 'bundled', false]);

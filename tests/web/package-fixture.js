@@ -48,10 +48,20 @@ function makePackageStorage({ host = new FakeHost(), now } = {}) {
   return { host, ctx, storage: ctx.quizStorage, driver: ctx.quizStorage.driver };
 }
 
+/** A started package storage that cleans up after the test; `now` fixes Date.now(). */
+async function startedPackageStorage(t, options) {
+  const s = makePackageStorage(options);
+  t.after(() => s.host.cleanup());
+  await s.storage.init();
+  return s;
+}
+
 /**
  * A ZIP archive from members {name, data, method (0 or 8, default 8), utf8 (default: when the
  * name is beyond ASCII), nameBytes (raw name, overrides name), declaredSize (a false size),
- * body (data already compressed for `method`, stored as it is)}.
+ * body (data already compressed for `method`, stored as it is), zip64 (the directory entry's
+ * sizes and offset all 0xFFFFFFFF, as when they stand in a ZIP64 extra field), centralExtra
+ * (raw extra-field bytes of the directory entry)}.
  */
 function buildZip(members) {
   const locals = [];
@@ -81,12 +91,14 @@ function buildZip(members) {
     central.writeUInt16LE(utf8 ? 0x800 : 0, 8);
     central.writeUInt16LE(method, 10);
     central.writeUInt32LE(crc, 16);
-    central.writeUInt32LE(body.length, 20);
-    central.writeUInt32LE(size, 24);
+    central.writeUInt32LE(m.zip64 ? 0xffffffff : body.length, 20);
+    central.writeUInt32LE(m.zip64 ? 0xffffffff : size, 24);
     central.writeUInt16LE(nameBytes.length, 28);
-    central.writeUInt32LE(offset, 42);
+    const extra = Buffer.from(m.centralExtra || []);
+    central.writeUInt16LE(extra.length, 30);
+    central.writeUInt32LE(m.zip64 ? 0xffffffff : offset, 42);
     locals.push(local, nameBytes, body);
-    centrals.push(central, nameBytes);
+    centrals.push(central, nameBytes, extra);
     offset += 30 + nameBytes.length + body.length;
   }
   const centralBytes = Buffer.concat(centrals);
@@ -123,4 +135,4 @@ function entryMap({ manifest = manifestOf(), quiz = quizOf(), media = { 'media/p
   return files;
 }
 
-module.exports = { FFLATE, PACKAGE_SCRIPTS, makePackageStorage, buildZip, manifestOf, quizOf, entryMap };
+module.exports = { FFLATE, PACKAGE_SCRIPTS, makePackageStorage, startedPackageStorage, buildZip, manifestOf, quizOf, entryMap };

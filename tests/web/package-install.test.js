@@ -5,16 +5,11 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { hostValue } = require('./load-page-scripts');
-const { makePackageStorage, manifestOf, quizOf, entryMap } = require('./package-fixture');
+const { startedPackageStorage, manifestOf, quizOf, entryMap } = require('./package-fixture');
 
 const NOW = 1700000000000;
 
-async function started(t, options) {
-  const s = makePackageStorage({ now: NOW, ...options });
-  t.after(() => s.host.cleanup());
-  await s.storage.init();
-  return s;
-}
+const started = (t, options) => startedPackageStorage(t, { now: NOW, ...options });
 
 const enc = (text) => new TextEncoder().encode(text);
 const q = (extra) => ({ round: 1, type: 'text', question: 'Q', answer: 'A', ...extra });

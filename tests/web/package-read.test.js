@@ -148,20 +148,17 @@ test('every form of DEFLATE stream reads back byte for byte, and a wrong size is
   const { ctx } = reader(t);
   const data = require('node:crypto').randomBytes(200000);
   const text = Buffer.from('abc '.repeat(50000));
-  const mixed = (() => {
-    const d = zlib.createDeflateRaw({ level: 0 });
-    const chunks = [];
-    d.on('data', (c) => chunks.push(c));
-    d.write(data.subarray(0, 100000));
-    d.flush(zlib.constants.Z_FULL_FLUSH, () => {});
-    d.params(9, zlib.constants.Z_DEFAULT_STRATEGY, () => {});
-    return new Promise((resolve) => d.end(text, () => resolve(Buffer.concat(chunks))));
-  })();
+  // Stored blocks ending on a full flush (byte-aligned, not final), then a compressed stream that
+  // ends the whole: one valid DEFLATE stream, built synchronously from fixed inputs.
+  const mixed = Buffer.concat([
+    zlib.deflateRawSync(data.subarray(0, 100000), { level: 0, finishFlush: zlib.constants.Z_FULL_FLUSH }),
+    zlib.deflateRawSync(text, { level: 9 }),
+  ]);
   const forms = [
     ['stored blocks', zlib.deflateRawSync(data, { level: 0 }), data],
     ['stored blocks of random data at level 9', zlib.deflateRawSync(data, { level: 9 }), data],
     ['compressed', zlib.deflateRawSync(text), text],
-    ['stored then compressed', await mixed, Buffer.concat([data.subarray(0, 100000), text])],
+    ['stored then compressed', mixed, Buffer.concat([data.subarray(0, 100000), text])],
   ];
   const base = [{ name: 'manifest.json', data: MANIFEST }, { name: 'quiz.json', data: QUIZ }];
   for (const [form, body, plain] of forms) {

@@ -277,6 +277,157 @@ test('navigation shell', async (t) => {
     await page.evaluate(() => document.getElementById('filler').remove());
   });
 
+  await t.test('after a navigation the focus is on the new screen\'s heading, without scrolling', async (t2) => {
+    // Management screens by heading text; Home's only h1 is part of its hero button, so the
+    // screen itself takes the focus. The presentation screens take their first h1, or the
+    // screen when they have none.
+    const HEADINGS = { home: null, library: 'My Library', studioLibrary: 'My Quiz Packs',
+      discover: 'Explore Quiz Packs', settings: 'Settings', help: 'Trivia Host Help Guide', creator: 'My Quiz Pack' };
+    for (const target of SCREENS) {
+      await t2.test(target, async () => {
+        await arrange(page, { from: target === 'home' ? 'library' : 'home', dirty: false, preview: false });
+        // The smooth scroll to the top that arranging started must be over first.
+        await page.evaluate(async () => {
+          const content = document.querySelector('.main-content');
+          const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+          let last = -1;
+          for (let still = 0; still < 3;) {
+            await frame();
+            still = content.scrollTop === last ? still + 1 : 0;
+            last = content.scrollTop;
+          }
+        });
+        await page.evaluate(() => {
+          const filler = document.createElement('div');
+          filler.id = 'filler';
+          filler.style.height = '5000px';
+          const content = document.getElementById('mainContent');
+          content.appendChild(filler);
+          // Only the focus may move the content here, not the anchoring of a changed layout.
+          content.style.overflowAnchor = 'none';
+          document.querySelector('.main-content').scrollTop = 900;
+          const sideItem = document.querySelector('.nav-item[data-route="help"]');
+          sideItem.focus();
+        });
+        const seen = await page.evaluate((to) => {
+          AppRouter.navigate(to, true);
+          const node = document.activeElement;
+          const section = document.getElementById(`${to}Screen`);
+          const firstHeading = Array.from(section.querySelectorAll('h1')).find((h) => !h.closest('[role="button"]')) || null;
+          return {
+            isSection: node === section,
+            isFirstHeading: node === firstHeading,
+            text: node.textContent,
+            tabIndex: node.tabIndex,
+            scrollTop: document.querySelector('.main-content').scrollTop,
+          };
+        }, target);
+        await page.evaluate(() => {
+          document.getElementById('filler').remove();
+          document.getElementById('mainContent').style.overflowAnchor = '';
+        });
+        if (target in HEADINGS) {
+          if (HEADINGS[target] === null) assert.equal(seen.isSection, true);
+          else assert.deepEqual([seen.isFirstHeading, seen.text], [true, HEADINGS[target]]);
+        } else {
+          assert.equal(seen.isSection || seen.isFirstHeading, true, 'the first h1, else the screen');
+        }
+        assert.equal(seen.tabIndex, -1, 'reachable by script, not by Tab');
+        assert.equal(seen.scrollTop, 900, 'the focus does not scroll');
+      });
+    }
+  });
+
+  await t.test('the focus stays where it is on a redraw of the same screen, under a dialog, and where a listener put it', async () => {
+    await arrange(page, { from: 'library', dirty: false, preview: false });
+    await page.focus('#libraryImportPackBtn');
+    await page.evaluate(() => AppRouter.navigate('library'));
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'libraryImportPackBtn');
+
+    await arrange(page, { from: 'setup', dirty: false, preview: false });
+    await page.click('#helpButton');
+    await page.waitForFunction(() => isHelpModalOpen());
+    await page.evaluate(() => AppRouter.navigate('welcome'));
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'closeHelpModal');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.getElementById('helpOverlay').hidden);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'helpButton');
+
+    await arrange(page, { from: 'home', dirty: false, preview: false });
+    await page.evaluate(() => {
+      const onFinal = (event) => {
+        if (event.detail !== 'final') return;
+        window.removeEventListener('app-navigated', onFinal);
+        const panel = document.getElementById('leaderboardPanel');
+        const title = document.createElement('h1');
+        title.id = 'builtTitle';
+        panel.appendChild(title);
+        panel.hidden = false;
+      };
+      window.addEventListener('app-navigated', onFinal);
+      AppRouter.navigate('final');
+    });
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'builtTitle', 'a heading built on app-navigated takes it');
+    await page.evaluate(() => {
+      document.getElementById('builtTitle').remove();
+      document.getElementById('leaderboardPanel').hidden = true;
+    });
+  });
+
+  await t.test('a declined question leaves the focus on the control that asked', async () => {
+    await arrange(page, { from: 'question', dirty: false, preview: false });
+    await page.focus('#returnToStartButton');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#confirmationModalOverlay:not([hidden])');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'confirmationModalCancelBtn');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await page.evaluate(() => [AppRouter.activeScreen, document.activeElement.id]), ['question', 'returnToStartButton']);
+    await page.focus('#returnToStartButton');
+    await page.keyboard.press('Enter');
+    await page.click('#confirmationModalConfirmBtn');
+    await page.waitForFunction(() => AppRouter.activeScreen === 'home');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'homeScreen');
+  });
+
+  await t.test('the top-bar logo goes home with Enter and with Space, once per press', async (t2) => {
+    for (const key of ['Enter', ' ']) {
+      await t2.test(key === ' ' ? 'Space' : key, async () => {
+        await arrange(page, { from: 'setup', dirty: false, preview: false });
+        await page.evaluate(() => {
+          window.__documentKeys = [];
+          window.__recordKey = (event) => {
+            if (event.target.id === 'topbarBrand') window.__documentKeys.push(event.key);
+          };
+          document.addEventListener('keydown', window.__recordKey);
+        });
+        await page.focus('#topbarBrand');
+        await page.keyboard.down(key);
+        await page.keyboard.down(key); // held: auto-repeat
+        await page.keyboard.up(key);
+        const seen = await page.evaluate(() => {
+          document.removeEventListener('keydown', window.__recordKey);
+          return { navigated: window.__navigated, documentKeys: window.__documentKeys };
+        });
+        // The key stops at the logo, so the presenter's keys never take it as well.
+        assert.deepEqual(seen, { navigated: ['home'], documentKeys: [] });
+      });
+    }
+
+    await t2.test('a held key while the way home is still busy', async () => {
+      await arrange(page, { from: 'setup', dirty: false, preview: false });
+      await page.evaluate(() => {
+        window.__homeCalls = 0;
+        window.returnToStart = () => { window.__homeCalls += 1; return new Promise(() => {}); };
+      });
+      await page.focus('#topbarBrand');
+      await page.keyboard.down('Enter');
+      await page.keyboard.down('Enter');
+      await page.keyboard.down('Enter');
+      await page.keyboard.up('Enter');
+      assert.equal(await page.evaluate(() => { delete window.returnToStart; return window.__homeCalls; }), 1);
+    });
+  });
+
   await t.test('top-bar Home and the logo each go home once per click', async () => {
     await arrange(page, { from: 'setup', dirty: false, preview: false });
     await page.click('#topbarLogoImg');

@@ -60,4 +60,12 @@ function writeStoredPack(host, id, quiz, mediaFiles = {}) {
   for (const [name, text] of Object.entries(mediaFiles)) host.writeText(`quizzes/${id}/media/${name}`, text);
 }
 
-module.exports = { STORAGE_SCRIPTS, MIGRATED, makeStorage, pickedFile, question, writeStoredPack };
+/**
+ * A copy of a listing or registry in this realm, for deepEqual. Those keep their order in a
+ * proxy, which structured cloning refuses; ids that look like numbers lose their place here.
+ */
+function plain(value) {
+  return JSON.parse(JSON.stringify(value));
+}
+
+module.exports = { STORAGE_SCRIPTS, MIGRATED, makeStorage, pickedFile, question, writeStoredPack, plain };

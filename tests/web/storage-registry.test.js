@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { hostValue, consoleLines } = require('./load-page-scripts');
-const { makeStorage, writeStoredPack, question } = require('./storage-fixture');
+const { makeStorage, writeStoredPack, question, plain } = require('./storage-fixture');
 
 function setup(t, options) {
   const s = makeStorage(options);
@@ -20,7 +20,7 @@ test('first start on an empty folder', async (t) => {
   await storage.init();
   assert.equal(host.fileExists('quizzes'), true);
   assert.equal(host.fileExists('library.json'), false, 'nothing is written before the first read');
-  const list = hostValue(await storage.listQuizzes());
+  const list = plain(await storage.listQuizzes());
   assert.deepEqual(Object.keys(list), ['default', 'music', 'abc']);
   assert.equal(host.readText('library.json'), '{}');
   assert.deepEqual(host.callsOf('invoke').map((c) => c.args[0]), ['get_app_local_data_dir']);
@@ -44,7 +44,7 @@ test('registry enrichment writes library.json once, indented', async (t) => {
   writeStoredPack(host, 'legacy', { name: 'L', questions: [question(1), question(2), question(2)] });
   host.writeText('library.json', JSON.stringify({ legacy: { id: 'legacy', name: 'L', coverImage: 'asset://localhost/x/media/c.png', source: 'official', packVersion: '3.0.0' } }));
   host.resetCalls();
-  const first = hostValue(await storage.listQuizzes());
+  const first = plain(await storage.listQuizzes());
   assert.equal(libraryWrites(host).length, 1);
   const text = host.readText('library.json');
   assert.equal(text, JSON.stringify({ legacy: { id: 'legacy', name: 'L', coverImage: 'media/c.png', source: 'official',
@@ -63,17 +63,16 @@ test('a failed enrichment write-back is logged, the enriched registry still answ
   const original = JSON.stringify({ a: { id: 'a', name: 'A', source: 'official', packVersion: '2.0.0' } });
   host.writeText('library.json', original);
   host.inject('fs.writeTextFile', { match: 'library.json.tmp', error: 'disk full' });
-  const list = hostValue(await storage.listQuizzes());
+  const list = plain(await storage.listQuizzes());
   assert.deepEqual([list.a.source, list.a.packVersion, list.a.questionCount], ['official', '2.0.0', 1]);
   assert.equal(host.readText('library.json'), original, 'the file is left as it was');
   assert.equal(consoleLines(ctx, 'error').some((l) => l.startsWith('Failed to read library.json')), false);
 });
 
-test('an unreadable registry is rebuilt from the pack folders', async (t) => {
+test('an unreadable registry is rebuilt from the pack folders, keeping versions and official marks', async (t) => {
   const cases = [
     ['not JSON', '{"a": '],
     ['null', 'null'],
-    ['a null entry', '{"a": null}'],
     ['a list', '[]'],
   ];
   for (const [label, text] of cases) {
@@ -85,14 +84,14 @@ test('an unreadable registry is rebuilt from the pack folders', async (t) => {
       host.writeText('quizzes/broken/quiz.json', '{oops');
       host.writeText('quizzes/empty/readme.txt', 'not a pack');
       host.writeText('library.json', text);
-      const list = hostValue(await storage.listQuizzes());
+      const list = plain(await storage.listQuizzes());
       assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', 'a', 'b']);
-      assert.deepEqual(list.b, { id: 'b', name: 'B', description: '', author: '', category: '', difficulty: 'Hard', audience: 'All Ages',
-        tags: [], coverImage: '', theme: 'noggintrix-classic', questionCount: 2, roundCount: 2, source: 'local', isFavorite: false });
-      assert.equal(list.a.source, 'local');
+      assert.deepEqual(list.b, { id: 'b', packVersion: '9.9.9', name: 'B', description: '', author: '', category: '', difficulty: 'Hard',
+        audience: 'All Ages', tags: [], coverImage: '', theme: 'noggintrix-classic', questionCount: 2, roundCount: 2, source: 'local',
+        isFavorite: false });
+      assert.deepEqual([list.a.source, 'packVersion' in list.a], ['official', false]);
       const disk = host.readText('library.json');
       assert.equal(disk, JSON.stringify(host.readJson('library.json')), 'compact');
-      assert.equal(disk.includes('packVersion'), false);
       const errors = consoleLines(ctx, 'error');
       assert.ok(errors.some((l) => l.startsWith('Failed to read library.json, attempting recovery...')));
       assert.ok(errors.some((l) => l.startsWith('Failed to parse quizzes/broken/quiz.json during recovery:')));
@@ -111,7 +110,7 @@ test('a rename failure inside the atomic replace leaves a readable registry', as
   await assert.rejects(storage.saveQuiz('new', { name: 'New', questions: [] }), (e) => e === 'rename refused');
   assert.equal(host.readText('library.json'), before, 'the old registry is back in place');
   assert.equal(host.fileExists('library.json.bak'), false);
-  const list = hostValue(await storage.listQuizzes());
+  const list = plain(await storage.listQuizzes());
   assert.deepEqual([list.off.source, list.off.packVersion], ['official', '1.2.0'], 'nothing was rebuilt');
   assert.equal(consoleLines(ctx, 'log').includes('Recovering library.json from quizzes directory...'), false);
   assert.equal('new' in list, false);
@@ -119,14 +118,17 @@ test('a rename failure inside the atomic replace leaves a readable registry', as
   assert.equal(host.readText('library.json'), '{}');
 });
 
-test('an interrupted replace whose old file stayed in .bak counts as missing', async (t) => {
-  const { host, storage } = setup(t);
+test('an interrupted replace whose old file stayed in .bak is restored from it, not rebuilt', async (t) => {
+  const { host, storage, ctx } = setup(t);
   await storage.init();
   writeStoredPack(host, 'x', { name: 'X', questions: [] });
-  host.writeText('library.json.bak', '{"gone":{"id":"gone"}}');
+  host.writeText('library.json.bak', '{"kept":{"id":"kept","name":"Kept","source":"official","packVersion":"3.0.0"}}');
   host.writeText('library.json.tmp', '{"half":');
-  const list = hostValue(await storage.listQuizzes());
-  assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', 'x']);
+  const list = plain(await storage.listQuizzes());
+  assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', 'kept']);
+  assert.deepEqual([list.kept.source, list.kept.packVersion], ['official', '3.0.0']);
+  assert.equal(host.fileExists('library.json.bak'), false, 'moved into place');
+  assert.ok(consoleLines(ctx, 'warn').includes('Restored library.json from library.json.bak: an earlier write of it was interrupted.'));
 });
 
 test('listing: built-in packs first, a stored built-in id in its place, favourites', async (t) => {
@@ -138,7 +140,7 @@ test('listing: built-in packs first, a stored built-in id in its place, favourit
     z: { id: 'z', name: 'Z', questionCount: 0, roundCount: 1, source: 'local' },
     music: { id: 'music', name: 'My music', questionCount: 0, roundCount: 1, source: 'local', extra: 'kept' },
   }));
-  const list = hostValue(await storage.listQuizzes());
+  const list = plain(await storage.listQuizzes());
   assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', 'z']);
   assert.deepEqual([list.music.name, list.music.source, list.music.extra], ['My music', 'local', 'kept']);
   assert.deepEqual(Object.values(list).map((e) => e.isFavorite), [false, false, true, false]);
@@ -224,14 +226,28 @@ test('packFileUrl and sanitizeRelativeMediaPath', async (t) => {
   for (const [input, want] of refs) assert.equal(ctx.sanitizeRelativeMediaPath(input), want, String(input));
 });
 
-test('integer-like pack ids follow the engine\'s object key order', async (t) => {
+test('number-like pack ids keep the order of library.json\'s text', async (t) => {
   const { host, storage } = setup(t);
   await storage.init();
-  await storage.saveQuiz('zeta', { name: 'Z', questions: [] });
-  await storage.saveQuiz('2024', { name: 'Year', questions: [] });
-  // JavaScript objects list integer-like keys first; the registry and the listing inherit that.
-  assert.deepEqual(Object.keys(host.readJson('library.json')), ['2024', 'zeta']);
-  assert.deepEqual(Object.keys(await storage.listQuizzes()), ['2024', 'default', 'music', 'abc', 'zeta']);
+  for (const id of ['zeta', '2024', 'alpha', '7']) await storage.saveQuiz(id, { name: id, questions: [] });
+  const order = ['zeta', '2024', 'alpha', '7'];
+  const keysOfText = (text) => [...text.matchAll(/"id":"([^"]+)"/g)].map((m) => m[1]);
+  assert.deepEqual(keysOfText(host.readText('library.json')), order, 'written in the order the packs were added');
+  const list = await storage.listQuizzes();
+  assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', ...order]);
+  assert.deepEqual(Object.values(list).map((p) => p.id), ['default', 'music', 'abc', ...order]);
+  assert.deepEqual(Object.keys(JSON.parse(JSON.stringify(list))).length, 7);
+
+  // An entry written again keeps its place; an indented write (an official mark) keeps the order too.
+  await storage.saveQuiz('2024', { name: 'Again', questions: [] });
+  await storage.markOfficialPack('7', '1.0.0');
+  assert.deepEqual(keysOfText(host.readText('library.json').replace(/\s/g, '')), order);
+  await storage.deleteQuiz('zeta');
+  assert.deepEqual(Object.keys(await storage.listQuizzes()), ['default', 'music', 'abc', '2024', 'alpha', '7']);
+
+  // Order read from a text written by hand, keys given twice and nested objects included.
+  host.writeText('library.json', '{ "9": {"id":"9","n":{"1":[{"x":"}"}]}}, "b\\"q": {"id":"b\\"q"}, "1": {"id":"1"}, "9": {"id":"9"} }');
+  assert.deepEqual(Object.keys(await storage.listQuizzes()), ['default', 'music', 'abc', '9', 'b"q', '1']);
 });
 
 test('an id such as __proto__ is an ordinary registry key', async (t) => {
@@ -276,7 +292,7 @@ test('a rebuild leaves out folders whose names are not pack ids', async (t) => {
   await storage.init();
   const badNames = ['x.', 'a\\b', 'y..z'];
   for (const name of [...badNames, 'good']) writeStoredPack(host, name, { name, questions: [] });
-  const list = hostValue(await storage.listQuizzes());
+  const list = plain(await storage.listQuizzes());
   assert.deepEqual(Object.keys(list), ['default', 'music', 'abc', 'good']);
   assert.deepEqual(Object.keys(host.readJson('library.json')), ['good']);
   const errors = consoleLines(ctx, 'error');
@@ -296,7 +312,7 @@ test('file URLs only for safe media references of valid pack ids', async (t) => 
       '../evil': { id: '../evil', coverImage: 'media/c.png', questionCount: 0, roundCount: 1 } };
     unsafe.forEach((coverImage, i) => { registry[`u${i}`] = { id: `u${i}`, coverImage, questionCount: 0, roundCount: 1 }; });
     host.writeText('library.json', JSON.stringify(registry));
-    const list = hostValue(await storage.listQuizzes());
+    const list = plain(await storage.listQuizzes());
     assert.equal(list.ok.resolvedCoverImage, url('ok', 'media/c.png'));
     for (const id of ['../evil', 'u0', 'u1', 'u2', 'u3']) assert.equal('resolvedCoverImage' in list[id], false, id);
   });

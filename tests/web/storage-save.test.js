@@ -79,13 +79,13 @@ test('a missing or unsafe media reference fails the save and leaves the stored p
   const { host, storage } = await started(t);
   await storage.saveQuiz('p', { name: 'P', questions: [question(1, 'media/a.png', { _tempFile: pickedFile('a.png') }), question(2)] });
   const refs = ['media/missing.png', '../../library.json', 'media/../../library.json', 'media/sub/../../manifest.json', 'data:image/png;base64,AAAA', 'C:\\x\\y.png'];
+  // Picks written by a failed save wait, unreferenced, for the next successful save to prune them.
+  const withoutPicks = (snapshot) => Object.fromEntries(Object.entries(snapshot).filter(([p]) => !/^quizzes\/p\/media\/new(-\d+)?\.png$/.test(p)));
   for (const ref of refs) {
-    const before = host.snapshot();
-    delete before['quizzes/p/media/new.png'];
+    const before = withoutPicks(host.snapshot());
     const pack = { name: 'Changed', questions: [question(1, 'media/a.png', { _tempFile: pickedFile('new.png') }), question(1, ref)] };
     await assert.rejects(storage.saveQuiz('p', pack), { message: `Referenced media file is missing: ${ref}` }, ref);
-    const after = host.snapshot();
-    delete after['quizzes/p/media/new.png'];
+    const after = withoutPicks(host.snapshot());
     assert.deepEqual(after, before, `${ref}: nothing but the written pick changed`);
     assert.equal(pack.questions[0]._tempFile.name, 'new.png', 'the caller keeps its picked file for a retry');
   }

@@ -43,6 +43,8 @@ var PackRecords = (function () {
     theme: DEFAULT_THEME,
     source: 'local',
   });
+  // The sources a stored pack can carry; "bundled" belongs to the built-in table alone.
+  const STORED_SOURCES = ['official', 'local'];
   // Descriptive fields shared by every summary-like record, in file order.
   const DESCRIPTIVE_KEYS = ['description', 'author', 'category', 'difficulty', 'audience'];
 
@@ -132,17 +134,22 @@ var PackRecords = (function () {
     };
   }
 
-  /** Registry entry rebuilt from a pack folder's quiz.json: no packVersion, always local. */
+  /**
+   * Registry entry rebuilt from a pack folder's quiz.json. The file's own version and official
+   * mark are kept (a catalogue pack stays official); without them the entry has no version and
+   * is local.
+   */
   function recoveredEntry(id, quiz) {
     const counts = countsOfRecord(quiz);
-    return {
-      id,
+    const entry = { id };
+    if (orDefault(quiz.packVersion, undefined) !== undefined) entry.packVersion = quiz.packVersion;
+    return Object.assign(entry, {
       name: quiz.name,
       ...descriptive(quiz),
       questionCount: counts.questionCount,
       roundCount: counts.roundCount,
-      source: 'local',
-    };
+      source: STORED_SOURCES.includes(quiz.source) ? quiz.source : 'local',
+    });
   }
 
   /**

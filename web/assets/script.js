@@ -1,5 +1,6 @@
 // The main page's own script, loaded last (deferred): the element table `el`, the shared
-// confirmation dialog and status line, the help modal and the About panel, the top-bar buttons,
+// confirmation dialog and status line, the help modal and the About panel (each holding the
+// keyboard focus through DialogFocus while open), the top-bar buttons,
 // and `initApp`, which starts the storage and the application state and then shows Home.
 //
 // Page-wide names offered here: el, questions, currentQuizName, showNoggintrixConfirm,
@@ -9,7 +10,7 @@
 // Functions of later modules (teams, themes, active pack, presenter) are called only when
 // they exist, so the page starts without them.
 
-/* global quizStorage, AppRouter, StorageFiles, loadTeams, initThemeSelectors, renderTeamChips,
+/* global quizStorage, AppRouter, DialogFocus, StorageFiles, loadTeams, initThemeSelectors, renderTeamChips,
    loadActivePack, updateTheme, returnToStart, toggleFullscreen */
 
 // ---- Active pack (filled by the active-pack module; the top bar shows the name) -------------
@@ -99,6 +100,14 @@ function on(element, type, handler) {
 
 // ---- Dialogs ------------------------------------------------------------------------------
 
+/**
+ * The second click of a double click whose first click opened a dialog lands on its backdrop;
+ * it must not close the dialog before it was read.
+ */
+function isRepeatClick(event) {
+  return event.detail > 1;
+}
+
 // Overlays that take the keyboard while shown; the presenter's keys stay still under them.
 const DIALOG_OVERLAY_IDS = ['confirmationModalOverlay', 'helpOverlay', 'duplicateModalOverlay',
   'deleteModalOverlay', 'aboutModalOverlay', 'mediaPreviewModal'];
@@ -138,7 +147,6 @@ function showNoggintrixConfirm(options) {
   if (finishOpenConfirm) finishOpenConfirm(false);
 
   return new Promise((resolve) => {
-    const previousFocus = document.activeElement;
     el.confirmationModalTitle.textContent = confirmOption(opts, 'title');
     el.confirmationModalMessage.textContent = confirmOption(opts, 'message');
     confirmBtn.textContent = confirmOption(opts, 'confirmText');
@@ -149,7 +157,7 @@ function showNoggintrixConfirm(options) {
     const onConfirm = () => finish(true);
     const onCancel = () => finish(false);
     const onBackdrop = (event) => {
-      if (event.target === overlay) finish(false);
+      if (event.target === overlay && !isRepeatClick(event)) finish(false);
     };
     const onKey = (event) => {
       if (event.key !== 'Escape') return;
@@ -166,10 +174,7 @@ function showNoggintrixConfirm(options) {
       cancelBtn.removeEventListener('click', onCancel);
       overlay.removeEventListener('click', onBackdrop);
       document.removeEventListener('keydown', onKey, true);
-      if (previousFocus && previousFocus !== document.body && typeof previousFocus.focus === 'function'
-        && previousFocus.isConnected) {
-        previousFocus.focus();
-      }
+      focusHold.release();
       resolve(answer);
     }
 
@@ -179,7 +184,7 @@ function showNoggintrixConfirm(options) {
     // Captured, so the Escape answers this dialog before any handler under it sees the key.
     document.addEventListener('keydown', onKey, true);
     finishOpenConfirm = finish;
-    cancelBtn.focus();
+    const focusHold = DialogFocus.hold(overlay, { initial: cancelBtn });
   });
 }
 
@@ -207,6 +212,7 @@ const HELP_FADE_IN_DELAY_MS = 10;
 const HELP_FADE_OUT_MS = 250;
 let helpShowTimer = null;
 let helpHideTimer = null;
+let helpFocus = null;
 
 function helpBody() {
   return document.querySelector('.help-modal-body');
@@ -227,6 +233,7 @@ function openHelpModal() {
   const body = helpBody();
   if (body && el.helpModalBox && body.parentElement !== el.helpModalBox) el.helpModalBox.appendChild(body);
   overlay.hidden = false;
+  if (!helpFocus) helpFocus = DialogFocus.hold(overlay, { initial: el.closeHelpModal });
   helpShowTimer = setTimeout(() => {
     helpShowTimer = null;
     overlay.classList.add('visible');
@@ -238,6 +245,10 @@ function closeHelpModal() {
   if (!overlay) return;
   cancelHelpTimers();
   overlay.classList.remove('visible');
+  if (helpFocus) {
+    helpFocus.release();
+    helpFocus = null;
+  }
   helpHideTimer = setTimeout(() => {
     helpHideTimer = null;
     overlay.hidden = true;
@@ -262,7 +273,7 @@ function bindHelp() {
   on(el.helpButton, 'click', openHelpModal);
   on(el.closeHelpModal, 'click', closeHelpModal);
   on(el.helpOverlay, 'click', (event) => {
-    if (event.target === el.helpOverlay) closeHelpModal();
+    if (event.target === el.helpOverlay && !isRepeatClick(event)) closeHelpModal();
   });
   document.addEventListener('click', (event) => {
     const button = event.target instanceof Element ? event.target.closest('.help-tab-btn') : null;
@@ -284,10 +295,27 @@ function storageDriverName() {
   return driver && driver.constructor ? driver.constructor.name : 'unknown';
 }
 
+let aboutFocus = null;
+
+function openAboutPanel() {
+  const overlay = el.aboutModalOverlay;
+  if (!overlay) return;
+  overlay.hidden = false;
+  if (!aboutFocus) aboutFocus = DialogFocus.hold(overlay, { initial: el.closeAboutBtn });
+}
+
+function closeAboutPanel() {
+  if (el.aboutModalOverlay) el.aboutModalOverlay.hidden = true;
+  if (aboutFocus) {
+    aboutFocus.release();
+    aboutFocus = null;
+  }
+}
+
 /** Opens the About panel and fills it with the six diagnostics lines. */
 async function loadDiagnosticsInfo() {
   const box = el.diagnosticsContent;
-  if (el.aboutModalOverlay) el.aboutModalOverlay.hidden = false;
+  openAboutPanel();
   if (!box) return;
   const request = ++diagnosticsRequest;
   box.textContent = 'Loading diagnostics...';
@@ -326,9 +354,7 @@ function copyDiagnostics() {
 function bindAbout() {
   on(el.aboutButton, 'click', () => loadDiagnosticsInfo());
   on(el.openAboutModalBtn, 'click', () => loadDiagnosticsInfo());
-  on(el.closeAboutBtn, 'click', () => {
-    el.aboutModalOverlay.hidden = true;
-  });
+  on(el.closeAboutBtn, 'click', closeAboutPanel);
   on(el.copyDiagnosticsBtn, 'click', copyDiagnostics);
 }
 
@@ -342,9 +368,19 @@ function goHomeFromTopBar() {
   AppRouter.navigate('home');
 }
 
+/** The logo box acts as a button: Enter and Space go home once per press, never per repeat. */
+function onTopBarBrandKey(event) {
+  if (event.key !== 'Enter' && event.key !== ' ') return;
+  event.preventDefault();
+  // The presenter's keys below must not also take this Space as "next".
+  event.stopPropagation();
+  if (!event.repeat) goHomeFromTopBar();
+}
+
 function bindTopBar() {
   on(el.returnToStartButton, 'click', goHomeFromTopBar);
   on(el.topbarBrand, 'click', goHomeFromTopBar);
+  on(el.topbarBrand, 'keydown', onTopBarBrandKey);
   on(el.fullscreenButton, 'click', () => {
     if (typeof toggleFullscreen === 'function') toggleFullscreen();
   });

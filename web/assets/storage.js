@@ -36,6 +36,14 @@
     async init() {
       await this.api.init();
       if (!(await this.api.exists(StorageFiles.QUIZZES_DIR))) await this.api.mkdir(StorageFiles.QUIZZES_DIR);
+      await this.runExclusive(async () => {
+        try {
+          await StorageRepair.repairInterrupted(this.api);
+        } catch (err) {
+          // The readers still restore what they need one file at a time.
+          console.error('Could not look for interrupted writes:', err);
+        }
+      });
       await runBrowserStoreMigration(this);
     }
 
@@ -79,23 +87,33 @@
       return this.runExclusive(() => this._readRegistry());
     }
 
-    /** The registry with `resolvedCoverImage` set; call only inside the write queue. */
+    /**
+     * The registry with `resolvedCoverImage` set, in the order of library.json's text; call only
+     * inside the write queue. A missing or unreadable file is first restored from the copy an
+     * interrupted replace left, and only then rebuilt from the pack folders.
+     */
     async _readRegistry() {
-      if (!(await this.api.exists(StorageFiles.LIBRARY_FILE))) return this._recoverLibrary();
-      let registry;
-      try {
-        registry = JSON.parse(await this.api.readTextFile(StorageFiles.LIBRARY_FILE));
-        if (!isPlainObject(registry)) throw new Error('library.json does not hold an object of packs');
-        for (const id of Object.keys(registry)) {
-          if (!isPlainObject(registry[id])) throw new Error(`library.json entry ${id} is not an object`);
+      let registry = null;
+      if (await this.api.exists(StorageFiles.LIBRARY_FILE)) {
+        try {
+          registry = parseRegistry(await this.api.readTextFile(StorageFiles.LIBRARY_FILE));
+        } catch (err) {
+          console.error('Failed to read library.json, attempting recovery...', err);
         }
-      } catch (err) {
-        console.error('Failed to read library.json, attempting recovery...', err);
-        return this._recoverLibrary();
+      }
+      if (registry === null) {
+        const restored = await StorageRepair.restoreFile(this.api, StorageFiles.LIBRARY_FILE, StorageRepair.isWholeRegistry);
+        if (restored === null) return this._recoverLibrary();
+        registry = parseRegistry(restored);
       }
 
       let changed = false;
       for (const id of Object.keys(registry)) {
+        if (!isPlainObject(registry[id])) {
+          await this._repairEntry(registry, id);
+          changed = true;
+          continue;
+        }
         const entry = StorageFiles.withoutRuntimeKeys(registry[id]);
         StorageFiles.putEntry(registry, id, entry);
         if (typeof entry.coverImage === 'string' && entry.coverImage.includes('asset://')) {
@@ -116,6 +134,37 @@
       }
       for (const id of Object.keys(registry)) this._resolveCover(id, registry[id]);
       return registry;
+    }
+
+    /** An entry that is not an object is rebuilt from its pack's quiz.json alone, or dropped when there is none. */
+    async _repairEntry(registry, id) {
+      const quiz = await this._recoverableQuiz(id);
+      if (quiz) {
+        StorageFiles.putEntry(registry, id, PackRecords.recoveredEntry(id, quiz));
+        console.error(`library.json entry ${id} was not an object; it was rebuilt from its quiz.json.`);
+      } else {
+        delete registry[id];
+        console.error(`library.json entry ${id} was not an object and its pack has no quiz.json; the entry was removed.`);
+      }
+    }
+
+    /** The parsed quiz.json of a pack folder for a rebuild, or null (logged) when it cannot be had. */
+    async _recoverableQuiz(name) {
+      if (!StorageFiles.isValidPackId(name)) return null;
+      const file = `${StorageFiles.packDir(name)}/quiz.json`;
+      try {
+        if (!(await this.api.exists(file))) {
+          const restored = await StorageRepair.restoreFile(this.api, file, StorageRepair.isWholeQuiz);
+          return restored === null ? null : JSON.parse(restored);
+        }
+        const quiz = JSON.parse(await this.api.readTextFile(file));
+        if (!isPlainObject(quiz)) throw new Error('quiz.json does not hold an object');
+        return quiz;
+      } catch (err) {
+        console.error(`Failed to parse ${file} during recovery:`, err);
+        const restored = await StorageRepair.restoreFile(this.api, file, StorageRepair.isWholeQuiz);
+        return restored === null ? null : JSON.parse(restored);
+      }
     }
 
     async _enrichCounts(id, entry) {
@@ -139,32 +188,47 @@
       if (url !== undefined) entry.resolvedCoverImage = url;
     }
 
-    /** Rebuilds library.json from the pack folders: every entry local, no versions. */
+    /**
+     * Rebuilds library.json from the pack folders, in listing order. Official marks and versions
+     * come from each quiz.json that has them; a folder named like a built-in pack moves under a
+     * free id first, so the pack stays listed, loadable and removable.
+     */
     async _recoverLibrary() {
       console.log('Recovering library.json from quizzes directory...');
-      const registry = {};
+      const registry = StorageFiles.orderedRecord();
       if (await this.api.exists(StorageFiles.QUIZZES_DIR)) {
-        for (const item of await this.api.readDir(StorageFiles.QUIZZES_DIR)) {
+        const items = await this.api.readDir(StorageFiles.QUIZZES_DIR);
+        const taken = new Set([...items.map((item) => item.name.toLowerCase()), ...Object.keys(BUNDLED_PACKS)]);
+        for (const item of items) {
           if (!item.isDirectory) continue;
           if (!StorageFiles.isValidPackId(item.name)) {
             // Such a pack could be neither loaded nor deleted through the storage.
             console.error(`Skipped folder ${StorageFiles.packDir(item.name)} during recovery: its name is not a valid pack ID.`);
             continue;
           }
-          const file = `${StorageFiles.packDir(item.name)}/quiz.json`;
-          if (!(await this.api.exists(file))) continue;
-          try {
-            const quiz = JSON.parse(await this.api.readTextFile(file));
-            if (!isPlainObject(quiz)) throw new Error('quiz.json does not hold an object');
-            StorageFiles.putEntry(registry, item.name, PackRecords.recoveredEntry(item.name, quiz));
-          } catch (err) {
-            console.error(`Failed to parse ${file} during recovery:`, err);
-          }
+          const quiz = await this._recoverableQuiz(item.name);
+          if (!quiz) continue;
+          const id = StorageFiles.isBuiltInId(item.name) ? await this._moveOffBuiltInId(item.name, taken) : item.name;
+          if (id !== null) StorageFiles.putEntry(registry, id, PackRecords.recoveredEntry(id, quiz));
         }
       }
       await this._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, false));
       for (const id of Object.keys(registry)) this._resolveCover(id, registry[id]);
       return registry;
+    }
+
+    /** Moves quizzes/<built-in id> under a free id; null (logged) when the move fails. */
+    async _moveOffBuiltInId(name, taken) {
+      const id = StorageFiles.freeId(name, 'renamed', taken);
+      try {
+        await this.api.rename(StorageFiles.packDir(name), StorageFiles.packDir(id));
+      } catch (err) {
+        console.error(`Could not move ${StorageFiles.packDir(name)}, whose name is a built-in pack's ID:`, err);
+        return null;
+      }
+      taken.add(id.toLowerCase());
+      console.warn(`Moved ${StorageFiles.packDir(name)} to ${StorageFiles.packDir(id)}: its name is a built-in pack's ID.`);
+      return id;
     }
 
     /**
@@ -181,8 +245,14 @@
     async _getQuizNow(id) {
       const file = `${StorageFiles.packDir(id)}/quiz.json`;
       try {
-        if (!(await this.api.exists(file))) return null;
-        const quiz = JSON.parse(await this.api.readTextFile(file));
+        let text = (await this.api.exists(file)) ? await this.api.readTextFile(file) : null;
+        if (text === null || !StorageRepair.isWholeQuiz(text)) {
+          // An interrupted replace may have left the whole file beside it.
+          const restored = await StorageRepair.restoreFile(this.api, file, StorageRepair.isWholeQuiz);
+          if (restored === null && text === null) return null;
+          if (restored !== null) text = restored;
+        }
+        const quiz = JSON.parse(text);
         if (!isPlainObject(quiz)) throw new Error('quiz.json does not hold an object');
         if (!Array.isArray(quiz.questions)) throw new Error('quiz.json has no list of questions');
         // Run-time URLs are computed here only; a file that holds such fields does not choose them.
@@ -209,7 +279,7 @@
     /** Refusals come before any host call. */
     async saveQuiz(id, pack) {
       StorageFiles.requireValidPackId(id);
-      if (isBundledId(id)) throw bundledSaveError(id);
+      if (StorageFiles.isBuiltInId(id)) throw StorageFiles.builtInIdError(id);
       const source = pack && pack._copyMediaFromQuizId;
       if (source && source !== id) StorageFiles.requireValidPackId(source);
       return this.runExclusive(() => this._saveQuizNow(id, pack));
@@ -274,7 +344,7 @@
         console.error('StorageManager: Failed to list driver quizzes', err);
       }
       const favorites = readFavorites();
-      const list = {};
+      const list = StorageFiles.orderedRecord();
       for (const id of Object.keys(BUNDLED_PACKS)) {
         StorageFiles.putEntry(list, id, PackRecords.bundledSummary(id, BUNDLED_PACKS[id], favorites.includes(id)));
       }
@@ -332,9 +402,13 @@
     return typeof id === 'string' && Object.prototype.hasOwnProperty.call(BUNDLED_PACKS, id);
   }
 
-  function bundledSaveError(id) {
-    return new Error(`The Pack ID "${id}" belongs to a built-in pack. Choose another Pack ID.`);
+  /** library.json's text as an ordered record; fails when it is not a JSON object. */
+  function parseRegistry(text) {
+    const parsed = JSON.parse(text);
+    if (!isPlainObject(parsed)) throw new Error('library.json does not hold an object of packs');
+    return StorageFiles.orderedFromJson(text, parsed);
   }
+
 
   /** The version to record: the one given, else the record's own, else null; empty texts count as none. */
   function givenVersion(given, own) {

@@ -13,6 +13,20 @@ var CsvQuestions = (function () {
   const ANSWER_LETTERS = new Set(['A', 'B', 'C', 'D']);
   const PLAIN_DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)$/;
   const BOM = '\uFEFF';
+  // Generous bounds: every column becomes a key of every question, so a file of thousands of
+  // columns would take seconds and gigabytes. Within them reading stays linear.
+  const MAX_CHARS = 10 * 1024 * 1024;
+  const MAX_COLUMNS = 256;
+  const MAX_QUESTIONS = 5000;
+  const LIMIT_MESSAGES = Object.freeze({
+    size: 'The CSV file is too large: at most 10 MiB can be read.',
+    columns: (n) => `The CSV has too many columns (${n}): at most ${MAX_COLUMNS} can be read.`,
+    rows: (n) => `The CSV has too many question rows (${n}): at most ${MAX_QUESTIONS} can be read.`,
+  });
+
+  // Runs of characters that need no decision, taken in one step each.
+  const PLAIN_RUN = /[^",\r\n]+/y;
+  const QUOTED_RUN = /[^"]+/y;
 
   /** Commas separate values; quotes open and close stretches anywhere; CR, LF or CRLF end a record. */
   function parseCSV(text) {
@@ -30,20 +44,26 @@ var CsvQuestions = (function () {
       record = [];
     };
     for (let i = 0; i < text.length; i++) {
+      const run = quoted ? QUOTED_RUN : PLAIN_RUN;
+      run.lastIndex = i;
+      if (run.test(text)) {
+        value += text.slice(i, run.lastIndex);
+        i = run.lastIndex - 1;
+        continue;
+      }
       const c = text[i];
       if (quoted) {
-        if (c !== '"') value += c;
-        else if (text[i + 1] === '"') {
+        if (text[i + 1] === '"') {
           value += '"';
           i++;
         } else quoted = false;
       } else if (c === '"') quoted = true;
       else if (c === ',') endValue();
       else if (c === '\n') endRecord();
-      else if (c === '\r') {
+      else {
         endRecord();
         if (text[i + 1] === '\n') i++;
-      } else value += c;
+      }
     }
     endRecord();
     return records;
@@ -55,13 +75,15 @@ var CsvQuestions = (function () {
     return PLAIN_DECIMAL.test(text) ? Number(text) : NaN;
   }
 
+  /** target[key] = value, also for a column named "__proto__", which stays an ordinary key. */
   function setKey(target, key, value) {
-    Object.defineProperty(target, key, { value, writable: true, enumerable: true, configurable: true });
+    if (key === '__proto__') Object.defineProperty(target, key, { value, writable: true, enumerable: true, configurable: true });
+    else target[key] = value;
   }
 
   function questionFromRow(header, row, n) {
     const q = {};
-    header.forEach((name, i) => setKey(q, name, i < row.length ? row[i] : ''));
+    for (let i = 0; i < header.length; i++) setKey(q, header[i], i < row.length ? row[i] : '');
     const round = decimalValue(q.round);
     if (!Number.isInteger(round) || round < 1) throw new Error(`Row ${n}: round must be a positive integer.`);
     q.round = round;
@@ -82,8 +104,11 @@ var CsvQuestions = (function () {
 
   /** The questions of a CSV file in file order; the first fault raises its message and nothing is answered. */
   function questionsFromCSV(text) {
+    if (text.length > MAX_CHARS) throw new Error(LIMIT_MESSAGES.size);
     const records = parseCSV(text.startsWith(BOM) ? text.slice(1) : text);
     if (records.length < 2) throw new Error('The CSV has no question rows.');
+    if (records[0].length > MAX_COLUMNS) throw new Error(LIMIT_MESSAGES.columns(records[0].length));
+    if (records.length - 1 > MAX_QUESTIONS) throw new Error(LIMIT_MESSAGES.rows(records.length - 1));
     const header = records[0].map((name) => name.trim().toLowerCase());
     const missing = REQUIRED_COLUMNS.filter((column) => !header.includes(column));
     if (missing.length) throw new Error(`Missing CSV columns: ${missing.join(', ')}`);
@@ -97,7 +122,7 @@ var CsvQuestions = (function () {
     return base.split('-').join(' ');
   }
 
-  return Object.freeze({ parseCSV, questionsFromCSV, formatQuizName });
+  return Object.freeze({ MAX_CHARS, MAX_COLUMNS, MAX_QUESTIONS, parseCSV, questionsFromCSV, formatQuizName });
 })();
 
 var parseCSV = CsvQuestions.parseCSV;

@@ -307,12 +307,14 @@ function confirmDelete(quizName) {
   if (pendingDeleteAnswer) pendingDeleteAnswer(false);
 
   return new Promise((resolve) => {
+    let focusHold = null;
     const answer = (value) => {
       confirmBtn.removeEventListener('click', onConfirm);
       cancelBtn.removeEventListener('click', onCancel);
       pendingDeleteAnswer = null;
       overlay.hidden = true;
       overlay.setAttribute('aria-hidden', 'true');
+      if (focusHold) focusHold.release();
       resolve(value);
     };
     const onConfirm = () => answer(true);
@@ -323,6 +325,8 @@ function confirmDelete(quizName) {
     cancelBtn.addEventListener('click', onCancel);
     overlay.hidden = false;
     overlay.setAttribute('aria-hidden', 'false');
+    // Cancel is the safe answer for the keyboard.
+    if (typeof DialogFocus !== 'undefined') focusHold = DialogFocus.hold(overlay, { initial: cancelBtn });
   });
 }
 

@@ -80,10 +80,18 @@ var exportPack = (function () {
       filters: [FILTER],
     });
     if (!target) return false;
+    // The pack is read in the write queue, so a save or prune running meanwhile can neither
+    // move quiz.json aside under it nor remove a media file between listing and reading it.
+    const bytes = await driver.runExclusive(() => packageBytes(driver.api, id, pack));
+    await window.nxHost.fs.writeFile(target, bytes);
+    return true;
+  }
 
-    const api = driver.api;
+  async function packageBytes(api, id, pack) {
     const dir = StorageFiles.packDir(id);
-    const quiz = JSON.parse(await api.readTextFile(`${dir}/quiz.json`));
+    const file = `${dir}/quiz.json`;
+    if (!(await api.exists(file))) throw new Error('Quiz not found');
+    const quiz = JSON.parse(await api.readTextFile(file));
     if (!PackageFormat.isPlainObject(quiz)) throw new Error('Quiz not found');
     const writer = new PackageZip.ZipWriter();
     const encoder = new TextEncoder();
@@ -91,8 +99,7 @@ var exportPack = (function () {
     writer.add(PackageFormat.QUIZ, encoder.encode(StorageFiles.indentedJson(packagedQuiz(quiz))));
     const media = `${dir}/media`;
     if (await api.exists(media)) await addMediaFiles(api, writer, media, StorageFiles.MEDIA_PREFIX);
-    await window.nxHost.fs.writeFile(target, writer.finish());
-    return true;
+    return writer.finish();
   }
 
   PackageDriverMethods.exportNXQuiz = function (id) {

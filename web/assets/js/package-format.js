@@ -14,10 +14,10 @@ var PackageFormat = (function () {
   const MAX_BYTES = 52428800; // one entry, and all entries together (50 MiB)
   const MEDIA_EXTENSIONS = new Set(['jpg', 'jpeg', 'png', 'webp', 'mp3', 'wav']);
   const QUESTION_TYPES = new Set(['text', 'mc', 'image', 'music']);
-  // Keys that only exist while the page runs; no package or stored file keeps them.
-  const PACK_RUNTIME_KEYS = ['resolvedCoverImage', '_copyMediaFromQuizId'];
-  const QUESTION_RUNTIME_KEYS = ['resolvedMedia'];
-  const TEMP_KEY_PREFIX = '_temp';
+  // Keys that only exist while the page runs; no package or stored file keeps them. Only these
+  // go: other keys, such as a CSV column "_temperature", are the pack's own.
+  const PACK_RUNTIME_KEYS = ['resolvedCoverImage', '_copyMediaFromQuizId', '_tempCoverFile'];
+  const QUESTION_RUNTIME_KEYS = ['resolvedMedia', '_tempFile', '_tempObjectUrl'];
 
   const MESSAGES = Object.freeze({
     missingJsonEntries: 'Invalid .nxquiz package: Missing manifest.json or quiz.json',
@@ -64,9 +64,30 @@ var PackageFormat = (function () {
     return bytes && typeof bytes.byteLength === 'number' ? bytes.byteLength : 0;
   }
 
-  /** An entry may not climb out of the pack folder, be absolute, or use "\" (any letter case). */
+  /**
+   * An entry may not climb out of the pack folder, be absolute, or use "\" (any letter case);
+   * nor hold a "." or empty segment, which the file system would fold onto another entry
+   * ("./quiz.json" onto the tested quiz.json). A folder entry's closing "/" is its own.
+   */
   function isSafeEntryPath(path) {
-    return !path.includes('..') && !path.startsWith('/') && !path.includes('\\');
+    if (path.includes('..') || path.startsWith('/') || path.includes('\\')) return false;
+    const segments = (path.endsWith('/') ? path.slice(0, -1) : path).split('/');
+    return !segments.some((segment) => segment === '' || segment === '.');
+  }
+
+  /** A value as text for a message, whatever it is (an object whose toString is not callable included). */
+  function shown(value) {
+    try {
+      return String(value);
+    } catch (_) {
+      return Object.prototype.toString.call(value);
+    }
+  }
+
+  /** A question's media names a file below media/: "media/<name>", nothing that climbs out. */
+  function isPackageMediaPath(media) {
+    return typeof media === 'string' && media.startsWith(StorageFiles.MEDIA_PREFIX)
+      && media.length > StorageFiles.MEDIA_PREFIX.length && !media.includes('..') && !media.endsWith('/');
   }
 
   function isMediaEntry(path) {
@@ -90,6 +111,16 @@ var PackageFormat = (function () {
     return new TextDecoder('utf-8').decode(bytes);
   }
 
+  /** JSON nested too deeply to be written again (the engine's stack) is refused like malformed JSON. */
+  function isWritable(value) {
+    try {
+      JSON.stringify(value);
+      return true;
+    } catch (_) {
+      return false;
+    }
+  }
+
   /** The parsed entry, or `undefined` when it is missing or not JSON. */
   function parseJsonEntry(files, name) {
     if (!files.has(name)) return undefined;
@@ -102,9 +133,6 @@ var PackageFormat = (function () {
 
   function stripRuntimeKeys(record, keys) {
     for (const key of keys) delete record[key];
-    for (const key of Object.keys(record)) {
-      if (key.startsWith(TEMP_KEY_PREFIX)) delete record[key];
-    }
   }
 
   /** Removes the page's run-time keys from a pack and its questions, in place. */
@@ -137,11 +165,11 @@ var PackageFormat = (function () {
   function checkQuestion(q, files) {
     if (q === null || typeof q !== 'object') fail(MESSAGES.questionStructure);
     if (typeof q.round !== 'number' || !(q.round > 0)) fail(MESSAGES.questionRound);
-    if (!QUESTION_TYPES.has(q.type)) fail(MESSAGES.questionType(String(q.type)));
+    if (!QUESTION_TYPES.has(q.type)) fail(MESSAGES.questionType(shown(q.type)));
     delete q.resolvedMedia;
     const media = q.media;
     if (media === undefined || media === null || media === '') return;
-    if (typeof media !== 'string' || media.includes('..') || media.startsWith('/')) fail(MESSAGES.mediaPath(String(media)));
+    if (!isPackageMediaPath(media)) fail(MESSAGES.mediaPath(shown(media)));
     if (!files.has(media)) fail(MESSAGES.mediaMissing(media));
   }
 
@@ -154,6 +182,7 @@ var PackageFormat = (function () {
     if (isBlank(quiz.name)) fail(MESSAGES.quizName);
     if (!Array.isArray(quiz.questions)) fail(MESSAGES.quizQuestions);
     for (const q of quiz.questions) checkQuestion(q, files);
+    if (!isWritable(quiz)) fail(MESSAGES.quizMalformed);
     return quiz;
   }
 
@@ -165,6 +194,7 @@ var PackageFormat = (function () {
     if (isBlank(manifest.name)) fail(MESSAGES.manifestName);
     if (isBlank(manifest.id)) fail(MESSAGES.manifestId);
     if (!isSafePackageId(manifest.id.trim())) fail(MESSAGES.manifestIdCharacters);
+    if (!isWritable(manifest)) fail(MESSAGES.manifestMalformed);
     return manifest;
   }
 

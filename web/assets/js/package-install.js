@@ -5,19 +5,26 @@
 // in between.
 
 var installPackage = (function () {
-  const STAGING_PREFIX = 'tmp_import_';
-  const SET_ASIDE_PREFIX = 'tmp_replaced_';
+  const { STAGING_PREFIX, SET_ASIDE_PREFIX } = StorageRepair;
 
   function isGiven(id) {
     return id !== null && id !== undefined;
   }
 
-  /** The manifest id, renamed "<id>-imported-<ms>" when it is taken (letter case ignored) or built in. */
-  function chooseId(registry, id) {
-    const lower = id.toLowerCase();
-    const taken = Object.keys(registry).some((key) => key.toLowerCase() === lower)
-      || Object.prototype.hasOwnProperty.call(BUNDLED_PACKS, id);
-    return taken ? `${id}-imported-${Date.now()}` : id;
+  /**
+   * The manifest id, renamed "<id>-imported-<ms>" when it is taken (letter case ignored) or built
+   * in; a counter follows when that name is taken too (two installs in one millisecond).
+   */
+  async function chooseId(api, registry, id) {
+    const taken = new Set(Object.keys(registry).map((key) => key.toLowerCase()));
+    if (await api.exists(StorageFiles.QUIZZES_DIR)) {
+      for (const item of await api.readDir(StorageFiles.QUIZZES_DIR)) taken.add(item.name.toLowerCase());
+    }
+    if (!taken.has(id.toLowerCase()) && !StorageFiles.isBuiltInId(id)) return id;
+    const base = `${id}-imported-${Date.now()}`;
+    let renamed = base;
+    for (let n = 2; taken.has(renamed.toLowerCase()); n++) renamed = `${base}-${n}`;
+    return renamed;
   }
 
   function toEntryMap(files) {
@@ -88,7 +95,7 @@ var installPackage = (function () {
   async function installChecked(driver, requestedId, checked, files, overrideName, official) {
     const api = driver.api;
     const registry = await driver._readRegistry();
-    const id = isGiven(requestedId) ? requestedId : chooseId(registry, checked.id);
+    const id = isGiven(requestedId) ? requestedId : await chooseId(api, registry, checked.id);
     const staging = `${STAGING_PREFIX}${id}`;
     if (await api.exists(staging)) await api.remove(staging, true);
     await api.mkdir(staging);
@@ -115,7 +122,10 @@ var installPackage = (function () {
   async function installPackage(driver, finalId, files, overrideName = null, options = {}) {
     const entries = toEntryMap(files);
     const checked = PackageFormat.checkPackage(entries);
-    if (isGiven(finalId)) StorageFiles.requireValidPackId(finalId);
+    if (isGiven(finalId)) {
+      StorageFiles.requireValidPackId(finalId);
+      if (StorageFiles.isBuiltInId(finalId)) throw StorageFiles.builtInIdError(finalId);
+    }
     const official = Boolean(options && options.official);
     return driver.runExclusive(() => installChecked(driver, finalId, checked, entries, overrideName, official));
   }

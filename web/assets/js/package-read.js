@@ -11,6 +11,7 @@ var PackageReader = (function () {
   // headers of 500 entries and macOS metadata members.
   const MAX_FILE_BYTES = 64 * 1024 * 1024;
   const DROPPED_MARKERS = ['__MACOSX', '.DS_Store'];
+  const UNREADABLE = 'The package is damaged and cannot be read.';
 
   function fail(message) {
     throw new Error(message);
@@ -73,9 +74,21 @@ var PackageReader = (function () {
 
   /**
    * The entry map of a package's bytes, with the manifest's `name` and `id`:
-   * {files: Map(path -> Uint8Array), name, id}.
+   * {files: Map(path -> Uint8Array), name, id}. Every refusal carries one of the reader's own
+   * texts: a fault the checks above did not foresee is still a damaged package, never an
+   * engine error.
    */
   function readBytes(bytes) {
+    try {
+      return readUnguarded(bytes);
+    } catch (err) {
+      if (err instanceof Error && Object.getPrototypeOf(err) === Error.prototype) throw err;
+      console.error('Unforeseen fault while reading a package:', err);
+      throw new Error(UNREADABLE);
+    }
+  }
+
+  function readUnguarded(bytes) {
     if (bytes.length > MAX_FILE_BYTES) fail(MESSAGES.tooManyBytes);
     const byPath = flattened(membersByPath(PackageZip.listMembers(bytes)));
     if (!byPath.has(MANIFEST) || !byPath.has(QUIZ)) fail(MESSAGES.missingJsonEntries);
@@ -96,5 +109,5 @@ var PackageReader = (function () {
     return readBytes(bytes);
   }
 
-  return Object.freeze({ MAX_FILE_BYTES, readBytes, readFile });
+  return Object.freeze({ MAX_FILE_BYTES, UNREADABLE, readBytes, readFile });
 })();

@@ -76,10 +76,12 @@ var PackageZip = (function () {
     for (let at = extraStart; at + 4 <= extraEnd;) {
       const id = dv.getUint16(at, true);
       const len = dv.getUint16(at + 2, true);
+      // A field may claim more bytes than the extra data holds; it never reads past that.
+      const fieldEnd = Math.min(at + 4 + len, extraEnd);
       let field = at + 4;
       if (id === ZIP64_EXTRA) {
         const next = () => {
-          if (field + 8 > at + 4 + len) fail(damaged(member.name));
+          if (field + 8 > fieldEnd) fail(damaged(member.name));
           const value = Number(dv.getBigUint64(field, true));
           field += 8;
           return value;

@@ -2,12 +2,14 @@
 // editor with unsaved edits and leaving a running presentation, shows one screen section and
 // hides the rest, switches the sidebar and the top bar, starts the redraws and the theme that
 // depend on the screen, and announces every completed change with the window event
-// `app-navigated` (detail: the screen name).
+// `app-navigated` (detail: the screen name). The keyboard focus then moves to the new screen's
+// heading.
 //
 // `navigate` answers false at once when it stops to ask (the navigation then happens later, if
 // the user allows it). `navigateAndWait` answers a promise of whether the navigation completed,
 // for callers that must act only once it has really happened.
 //
+// DialogFocus (loaded before this file) tells whether a dialog holds the keyboard focus.
 // Every collaborator from a later script (editor, theme, lists, catalogue, celebration, audio)
 // is called only when it exists, so the shell works before those modules are there.
 
@@ -33,7 +35,7 @@ var AppRouter = (function () {
 
   // Page-globals of later scripts, read by name when used: they may not exist yet (or at all),
   // and a top-level let/const of another script is reachable only as a bare name.
-  /* global isPreviewMode, CreatorUnsavedChanges, updateTheme, Fireworks, HomeService, LibraryService,
+  /* global DialogFocus, isPreviewMode, CreatorUnsavedChanges, updateTheme, Fireworks, HomeService, LibraryService,
      StudioLibraryService, CatalogueService, AppearanceService, showNoggintrixConfirm */
   const PAGE_GLOBALS = {
     isPreviewMode: () => (typeof isPreviewMode === 'undefined' ? undefined : isPreviewMode),
@@ -191,6 +193,32 @@ var AppRouter = (function () {
     else stopCelebration();
 
     window.dispatchEvent(new CustomEvent(NAVIGATED_EVENT, { detail: screenName }));
+    // After the event, so a heading that its listeners build (the final screen's) can take it.
+    focusScreen(screenName);
+  }
+
+  /** The screen's first shown h1 that is not part of a control, else the section itself. */
+  function screenHeading(section) {
+    for (const heading of section.querySelectorAll('h1')) {
+      if (!heading.closest('button, [role="button"], a[href]') && DialogFocus.canTakeFocus(heading)) return heading;
+    }
+    return section;
+  }
+
+  /**
+   * Moves the keyboard focus to the screen's heading, without scrolling. The focus stays where it
+   * is while a dialog holds it, and when it already sits on a shown control of the screen (a
+   * redraw of the same screen, or a listener of the event that placed it).
+   */
+  function focusScreen(screenName) {
+    if (DialogFocus.isHolding()) return;
+    const section = document.getElementById(`${screenName}Screen`);
+    if (!section || section.hidden) return;
+    const active = document.activeElement;
+    if (active !== section && section.contains(active) && DialogFocus.canTakeFocus(active)) return;
+    const target = screenHeading(section);
+    if (!target.hasAttribute('tabindex')) target.setAttribute('tabindex', '-1');
+    target.focus({ preventScroll: true });
   }
 
   function isScreen(screenName) {
@@ -201,6 +229,10 @@ var AppRouter = (function () {
 
   const router = {
     activeScreen: '',
+    /** Puts the focus on the heading of the screen shown (where a closed dialog sends it when its opener is gone). */
+    focusActiveScreen() {
+      if (router.activeScreen) focusScreen(router.activeScreen);
+    },
     screens: SCREENS.slice(),
     activeQuizScreens: ACTIVE_QUIZ_SCREENS.slice(),
 
@@ -229,6 +261,8 @@ var AppRouter = (function () {
       }
     },
   };
+
+  DialogFocus.setFallback(() => router.focusActiveScreen());
 
   return router;
 })();

@@ -25,6 +25,17 @@ var StorageFiles = (function () {
     if (!isValidPackId(id)) throw invalidPackIdError(id);
   }
 
+  /** A built-in pack's id in any letter case: never the name of a stored pack's folder. */
+  function isBuiltInId(id) {
+    if (typeof id !== 'string') return false;
+    const lower = id.toLowerCase();
+    return Object.keys(BUNDLED_PACKS).some((builtIn) => builtIn.toLowerCase() === lower);
+  }
+
+  function builtInIdError(id) {
+    return new Error(`The Pack ID "${id}" belongs to a built-in pack. Choose another Pack ID.`);
+  }
+
   function packDir(id) {
     return `${QUIZZES_DIR}/${id}`;
   }
@@ -70,6 +81,90 @@ var StorageFiles = (function () {
     Object.defineProperty(map, key, { value, writable: true, enumerable: true, configurable: true });
   }
 
+  /**
+   * An object whose keys list in the order they were added, number-like ones ("7", "2024")
+   * included: a plain object would move those to the front. Object.keys, Object.values,
+   * for...in and JSON.stringify all follow that order.
+   */
+  function orderedRecord() {
+    const order = [];
+    const known = new Set();
+    const remember = (key) => {
+      if (!known.has(key)) {
+        known.add(key);
+        order.push(key);
+      }
+    };
+    return new Proxy({}, {
+      defineProperty(target, key, descriptor) {
+        const done = Reflect.defineProperty(target, key, descriptor);
+        if (done) remember(key);
+        return done;
+      },
+      set(target, key, value, receiver) {
+        const done = Reflect.set(target, key, value, receiver);
+        if (done && Object.prototype.hasOwnProperty.call(target, key)) remember(key);
+        return done;
+      },
+      deleteProperty(target, key) {
+        const done = Reflect.deleteProperty(target, key);
+        if (done && known.delete(key)) order.splice(order.indexOf(key), 1);
+        return done;
+      },
+      ownKeys() {
+        return [...order];
+      },
+    });
+  }
+
+  const JSON_STRING = /"(?:[^"\\]|\\.)*"/y;
+
+  /**
+   * The keys of a JSON object text in the order the text has them (the first place of a key
+   * given twice). The text must already have parsed as an object.
+   */
+  function keysInTextOrder(text) {
+    const keys = [];
+    let at = text.indexOf('{') + 1;
+    const skipSpace = () => {
+      while (at < text.length && /\s/.test(text[at])) at++;
+    };
+    const skipString = () => {
+      JSON_STRING.lastIndex = at;
+      const match = JSON_STRING.exec(text);
+      at = JSON_STRING.lastIndex;
+      return match[0];
+    };
+    for (;;) {
+      skipSpace();
+      if (text[at] !== '"') return keys;
+      keys.push(JSON.parse(skipString()));
+      let depth = 0;
+      at = text.indexOf(':', at) + 1;
+      for (; at < text.length; at++) {
+        const c = text[at];
+        if (c === '"') {
+          skipString();
+          at--;
+        } else if (c === '{' || c === '[') depth++;
+        else if (c === '}' || c === ']') {
+          if (depth === 0) return keys;
+          depth--;
+        } else if (c === ',' && depth === 0) {
+          at++;
+          break;
+        }
+      }
+    }
+  }
+
+  /** A parsed JSON object as an ordered record, in the order of its text. */
+  function orderedFromJson(text, parsed) {
+    const out = orderedRecord();
+    for (const key of keysInTextOrder(text)) putEntry(out, key, parsed[key]);
+    return out;
+  }
+
   function withoutRuntimeKeys(entry) {
     if (!entry || typeof entry !== 'object') return entry;
     const copy = { ...entry };
@@ -79,9 +174,20 @@ var StorageFiles = (function () {
 
   /** library.json text: run-time fields left out; two-space or compact, never a final line break. */
   function registryText(registry, indented) {
-    const clean = {};
+    const clean = orderedRecord();
     for (const id of Object.keys(registry)) putEntry(clean, id, withoutRuntimeKeys(registry[id]));
     return indented ? JSON.stringify(clean, null, 2) : JSON.stringify(clean);
+  }
+
+  /**
+   * An id made from `oldId` that can name a folder and is not in `taken` (lower-cased ids):
+   * "x." with suffix "migrated" gives "x_-migrated", then "x_-migrated-2", "x_-migrated-3"...
+   */
+  function freeId(oldId, suffix, taken) {
+    const base = `${String(oldId).replace(/[/\\]/g, '_').replace(/\.(?=\.)/g, '_').replace(/\.$/, '_')}-${suffix}`;
+    let id = base;
+    for (let n = 2; taken.has(id.toLowerCase()); n++) id = `${base}-${n}`;
+    return id;
   }
 
   function indentedJson(value) {
@@ -101,12 +207,17 @@ var StorageFiles = (function () {
     isValidPackId,
     invalidPackIdError,
     requireValidPackId,
+    isBuiltInId,
+    builtInIdError,
     packDir,
     sanitizeRelativeMediaPath,
     isSafeMediaReference,
     safeFileName,
     putEntry,
+    orderedRecord,
+    orderedFromJson,
     withoutRuntimeKeys,
+    freeId,
     registryText,
     indentedJson,
     errorText,
@@ -195,3 +306,143 @@ class StorageWriteQueue {
 
 window.NativeFileApi = NativeFileApi;
 window.StorageWriteQueue = StorageWriteQueue;
+
+/**
+ * Putting back what a killed process left half replaced. A replace moves the old file to
+ * `<file>.bak` and the new one from `<file>.tmp` into place; an install moves the old pack folder
+ * aside to `tmp_replaced_<id>` and the staged one from `tmp_import_<id>` into place. Killed
+ * between the two moves, the file or folder is missing while a whole copy waits beside it: the
+ * newest whole one is put back, and the repair is logged.
+ */
+var StorageRepair = (function () {
+  const STAGING_PREFIX = 'tmp_import_';
+  const SET_ASIDE_PREFIX = 'tmp_replaced_';
+
+  function parsesAs(text, test) {
+    try {
+      return test(JSON.parse(text));
+    } catch (_) {
+      return false;
+    }
+  }
+
+  function isObject(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
+  }
+
+  /** library.json is whole when it parses as an object. */
+  function isWholeRegistry(text) {
+    return parsesAs(text, isObject);
+  }
+
+  /** A quiz.json is whole when it parses as an object with a list of questions. */
+  function isWholeQuiz(text) {
+    return parsesAs(text, (quiz) => isObject(quiz) && Array.isArray(quiz.questions));
+  }
+
+  function isWholeManifest(text) {
+    return parsesAs(text, isObject);
+  }
+
+  async function readWhole(api, path, isWhole) {
+    try {
+      if (!(await api.exists(path))) return null;
+      const text = await api.readTextFile(path);
+      return isWhole(text) ? text : null;
+    } catch (_) {
+      return null;
+    }
+  }
+
+  /**
+   * When `path` is missing or not whole, moves its newest whole sibling (`.tmp`, then `.bak`)
+   * into place. Answers the text now in place, or null when there is none.
+   */
+  async function restoreFile(api, path, isWhole) {
+    const current = await readWhole(api, path, isWhole);
+    if (current !== null) return current;
+    for (const sibling of [`${path}.tmp`, `${path}.bak`]) {
+      const text = await readWhole(api, sibling, isWhole);
+      if (text === null) continue;
+      try {
+        await api.rename(sibling, path);
+      } catch (err) {
+        console.error(`Could not restore ${path} from ${sibling}:`, err);
+        return null;
+      }
+      console.warn(`Restored ${path} from ${sibling}: an earlier write of it was interrupted.`);
+      return text;
+    }
+    return null;
+  }
+
+  async function removeQuietly(api, path, why) {
+    try {
+      await api.remove(path, true);
+      console.warn(`Removed ${path}: ${why}`);
+    } catch (err) {
+      console.warn(`Could not remove ${path}:`, err);
+    }
+  }
+
+  /**
+   * An install killed between moving the old pack aside and moving the staged one in: the
+   * staged folder is whole by then (it is filled before the swap starts), so it goes into place;
+   * without it the old pack goes back. A set-aside copy beside its pack is a leftover.
+   */
+  async function repairSwap(api, id) {
+    const aside = `${SET_ASIDE_PREFIX}${id}`;
+    const target = StorageFiles.packDir(id);
+    if (await api.exists(target)) {
+      await removeQuietly(api, aside, `a newer ${target} is in place.`);
+      return;
+    }
+    const staging = `${STAGING_PREFIX}${id}`;
+    const from = (await readWhole(api, `${staging}/quiz.json`, isWholeQuiz)) !== null ? staging : aside;
+    try {
+      await api.rename(from, target);
+    } catch (err) {
+      console.error(`Could not put ${from} back to ${target}:`, err);
+      return;
+    }
+    console.warn(`Restored ${target} from ${from}: an earlier install of it was interrupted.`);
+    if (from === staging) await removeQuietly(api, aside, `${target} was installed anew.`);
+  }
+
+  /** Restores `name` in a folder whose listing shows it missing, or shows a sibling a replace left. */
+  async function restoreListed(api, dir, names, name, isWhole) {
+    if (!names.has(`${name}.tmp`) && !names.has(`${name}.bak`)) return;
+    await restoreFile(api, dir === '.' ? name : `${dir}/${name}`, isWhole);
+  }
+
+  /**
+   * Every repair, at start, before anything else reads the store. One listing per folder: a
+   * file is read only where a replace left a sibling behind.
+   */
+  async function repairInterrupted(api) {
+    const top = await api.readDir('.');
+    for (const item of top) {
+      if (!item.isDirectory || !item.name.startsWith(SET_ASIDE_PREFIX)) continue;
+      const id = item.name.slice(SET_ASIDE_PREFIX.length);
+      if (StorageFiles.isValidPackId(id)) await repairSwap(api, id);
+    }
+    await restoreListed(api, '.', new Set(top.map((item) => item.name)), StorageFiles.LIBRARY_FILE, isWholeRegistry);
+    if (!(await api.exists(StorageFiles.QUIZZES_DIR))) return;
+    for (const item of await api.readDir(StorageFiles.QUIZZES_DIR)) {
+      if (!item.isDirectory || !StorageFiles.isValidPackId(item.name)) continue;
+      const dir = StorageFiles.packDir(item.name);
+      const names = new Set((await api.readDir(dir)).map((entry) => entry.name));
+      await restoreListed(api, dir, names, 'quiz.json', isWholeQuiz);
+      await restoreListed(api, dir, names, 'manifest.json', isWholeManifest);
+    }
+  }
+
+  return Object.freeze({
+    STAGING_PREFIX,
+    SET_ASIDE_PREFIX,
+    isWholeRegistry,
+    isWholeQuiz,
+    restoreFile,
+    repairInterrupted,
+  });
+})();

@@ -115,6 +115,9 @@ var BrowserPackStore = (function () {
 var runBrowserStoreMigration = (function () {
   const FLAG = 'ruzidiVozez.nativeMigrated';
   const FLAG_DONE = 'v1';
+  // Browser-store id -> folder id of every pack already moved, so a run that failed part way and
+  // runs again never moves a pack twice (a renamed one would otherwise arrive under a second id).
+  const MOVED_KEY = 'ruzidiVozez.nativeMigratedIds';
   const MIME_EXTENSIONS = {
     'image/png': 'png', 'image/jpeg': 'jpg', 'image/jpg': 'jpg', 'image/webp': 'webp', 'image/gif': 'gif',
     'audio/mpeg': 'mp3', 'audio/mp3': 'mp3', 'audio/wav': 'wav', 'audio/x-wav': 'wav', 'audio/wave': 'wav',
@@ -130,10 +133,14 @@ var runBrowserStoreMigration = (function () {
       await addMissingCounts(store, records);
       const moving = records.filter((record) => record.source === 'local');
       const keptIds = new Set(moving.filter((record) => canKeepId(record.id)).map((record) => foldCase(record.id)));
+      const moved = readMoved();
       for (const record of moving) {
+        if (moved.has(String(record.id))) continue;
         const quiz = await store.getQuiz(record.id);
         if (!quiz) continue;
-        await movePack(driver, record, quiz, keptIds);
+        const id = await movePack(driver, record, quiz, keptIds);
+        moved.set(String(record.id), id);
+        localStorage.setItem(MOVED_KEY, JSON.stringify([...moved]));
       }
       localStorage.setItem(FLAG, FLAG_DONE);
       console.log('Migration successful.');
@@ -142,6 +149,16 @@ var runBrowserStoreMigration = (function () {
     } finally {
       store.close();
     }
+  }
+
+  function readMoved() {
+    try {
+      const pairs = JSON.parse(localStorage.getItem(MOVED_KEY));
+      if (Array.isArray(pairs)) return new Map(pairs.filter((pair) => Array.isArray(pair) && pair.length === 2));
+    } catch (_) {
+      // An unreadable record counts as none: every pack moves.
+    }
+    return new Map();
   }
 
   async function addMissingCounts(store, records) {
@@ -155,7 +172,7 @@ var runBrowserStoreMigration = (function () {
   }
 
   function canKeepId(id) {
-    return StorageFiles.isValidPackId(id) && !Object.prototype.hasOwnProperty.call(BUNDLED_PACKS, id);
+    return StorageFiles.isValidPackId(id) && !StorageFiles.isBuiltInId(id);
   }
 
   function foldCase(id) {
@@ -173,10 +190,7 @@ var runBrowserStoreMigration = (function () {
     if (await driver.api.exists(StorageFiles.QUIZZES_DIR)) {
       for (const item of await driver.api.readDir(StorageFiles.QUIZZES_DIR)) taken.add(foldCase(item.name));
     }
-    const base = `${String(oldId).replace(/[/\\]/g, '_').replace(/\.(?=\.)/g, '_').replace(/\.$/, '_')}-migrated`;
-    let id = base;
-    for (let n = 2; taken.has(foldCase(id)); n++) id = `${base}-${n}`;
-    return id;
+    return StorageFiles.freeId(oldId, 'migrated', taken);
   }
 
   async function movePack(driver, record, quiz, keptIds) {
@@ -192,6 +206,7 @@ var runBrowserStoreMigration = (function () {
     const pack = { ...record, questions };
     await inlineMediaToFiles(driver.api, id, pack);
     await driver.saveQuiz(id, pack);
+    return id;
   }
 
   /** data: media become picked files of the save; references to files that are not there are cleared. */

@@ -38,24 +38,47 @@ var savePackToFolder = (function () {
     await pruneUnreferencedMedia(work, media);
   }
 
-  /** The pack's media folder, created on first need. */
+  /**
+   * The pack's media folder, created on first need. A picked file never replaces a file that is
+   * there or that this save already wrote: it takes a free name ("image.png", "image-2.png"),
+   * so a failed save leaves the stored pack's files whole and two picks of one name stay two
+   * pictures. The prune after a successful save removes what the pack no longer names.
+   */
   class MediaFolder {
     constructor(api, path) {
       this.api = api;
       this.path = path;
-      this.ready = false;
+      this.names = null;
     }
 
     async ensure() {
-      if (this.ready) return;
-      if (!(await this.api.exists(this.path))) await this.api.mkdir(this.path);
-      this.ready = true;
+      if (this.names) return;
+      if (await this.api.exists(this.path)) {
+        this.names = new Set((await this.api.readDir(this.path)).map((item) => item.name.toLowerCase()));
+      } else {
+        await this.api.mkdir(this.path);
+        this.names = new Set();
+      }
     }
 
+    /** Writes a picked file under a free name made from `name`; answers the name used. */
     async write(name, file) {
       await this.ensure();
-      await this.api.writeFile(`${this.path}/${name}`, await fileBytes(file));
+      const free = freeName(name, this.names);
+      this.names.add(free.toLowerCase());
+      await this.api.writeFile(`${this.path}/${free}`, await fileBytes(file));
+      return free;
     }
+  }
+
+  /** "image.png" when free (letter case ignored), else "image-2.png", "image-3.png"... */
+  function freeName(name, taken) {
+    if (!taken.has(name.toLowerCase())) return name;
+    const dot = name.lastIndexOf('.');
+    const [base, ext] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ''];
+    let n = 2;
+    while (taken.has(`${base}-${n}${ext}`.toLowerCase())) n++;
+    return `${base}-${n}${ext}`;
   }
 
   /** Copies of the pack and its questions, so the caller's object changes only after success. */
@@ -86,6 +109,7 @@ var savePackToFolder = (function () {
     if (await api.exists(sourceMedia)) {
       await media.ensure();
       await copyMissingFiles(api, sourceMedia, media.path);
+      media.names = null; // listed again before the first pick is written
     } else if (refersToMediaNotWrittenHere(work)) {
       throw new Error(`Cannot copy quiz media: source folder for ${source} is missing.`);
     }
@@ -114,8 +138,7 @@ var savePackToFolder = (function () {
 
   async function writePickedFiles(work, media) {
     if (work._tempCoverFile) {
-      const name = `cover_${StorageFiles.safeFileName(work._tempCoverFile.name)}`;
-      await media.write(name, work._tempCoverFile);
+      const name = await media.write(`cover_${StorageFiles.safeFileName(work._tempCoverFile.name)}`, work._tempCoverFile);
       work.coverImage = StorageFiles.MEDIA_PREFIX + name;
       delete work._tempCoverFile;
     } else {
@@ -123,8 +146,7 @@ var savePackToFolder = (function () {
     }
     for (const q of questionsOf(work)) {
       if (q._tempFile) {
-        const name = pickedFileName(q._tempFile);
-        await media.write(name, q._tempFile);
+        const name = await media.write(pickedFileName(q._tempFile), q._tempFile);
         q.media = StorageFiles.MEDIA_PREFIX + name;
       } else {
         q.media = StorageFiles.sanitizeRelativeMediaPath(q.media);
