@@ -43,8 +43,9 @@ test('without a data folder nothing lands in the working folder and the profile 
   assert.equal(code, 0);
   await delay(500);  // the engine's helper processes end after the app
   assert.deepEqual(fs.readdirSync(work), []);
+  // The cache goes below the profile too; "/cache" itself is not looked at, since any other
+  // program on a shared machine may have made one.
   assert.deepEqual(fs.readdirSync(tmp), []);
-  assert.equal(fs.existsSync('/cache'), false);
 });
 
 test('a fatal start-up error without a data folder leaves no private profile behind', async () => {
