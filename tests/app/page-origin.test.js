@@ -172,9 +172,18 @@ test('pages of another origin get nothing from the host, and the top level never
       a.style.cssText = 'position:fixed;top:10px;left:10px;z-index:99999;font-size:30px;background:#fff';
       document.body.appendChild(a);
       return true;`, link);
-    const element = await app.command('POST', '/element', { using: 'css selector', value: '#outside-link' });
-    await app.command('POST', `/element/${Object.values(element)[0]}/click`, {});
+    const click = async () => {
+      const element = await app.command('POST', '/element', { using: 'css selector', value: '#outside-link' });
+      await app.command('POST', `/element/${Object.values(element)[0]}/click`, {});
+    };
+    await click();
     await waitFor('the desktop to open the main window link', () => desktop.opened().includes(link));
+    assert.equal(await app.eval('return location.href;'), 'noggintrix://localhost/noggintrix-trivia.html');
+    // The same link asking for a new window goes out through the link service's page script.
+    const blank = `${foreign.origin}/plain.html?from=blank-link`;
+    await app.eval("const a = document.getElementById('outside-link'); a.href = arguments[0]; a.target = '_blank'; return true;", blank);
+    await click();
+    await waitFor('the desktop to open the new-window link', () => desktop.opened().includes(blank));
     assert.equal(await app.eval('return location.href;'), 'noggintrix://localhost/noggintrix-trivia.html');
 
     // Nothing the foreign pages asked for happened, and the app's own page still works.
