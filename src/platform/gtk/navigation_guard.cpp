@@ -1,6 +1,5 @@
 #include "platform/gtk/navigation_guard.hpp"
 
-
 namespace nx::platform::gtk {
 namespace {
 
