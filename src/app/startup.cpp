@@ -49,24 +49,10 @@ int run(int argc, char** argv) {
   const bool automation = std::ranges::find(args_after_program, kAutomationFlag) != args_after_program.end();
   const EnvLookup env = process_environment();
   const std::string data_dir = find_app_local_data_dir(env).value_or("");
-  // Without a data folder the web view still needs a profile: a private one for this run only,
-  // never the working folder.
-  std::optional<PrivateFolder> private_profile;
-  if (data_dir.empty()) {
-    auto made = PrivateFolder::create("noggintrix-profile-");
-    if (!made) fatal_exit("the application could not be run: " + made.error());
-    private_profile.emplace(std::move(*made));
-  }
-  // A fatal error skips every destructor: the private profile goes first.
-  const auto fatal = [&private_profile](const std::string& message) {
-    if (private_profile) private_profile->remove();
-    fatal_exit(message);
-  };
 
   // 1. The builder: everything the window system will need once it exists.
   platform::WindowSystemConfig builder;
   builder.product_name = std::string(identity::kProductName);
-  builder.data_dir = private_profile ? private_profile->path() : data_dir;
   builder.automation = automation;
   platform::WindowSystem* windows = nullptr;
 
@@ -75,7 +61,7 @@ int run(int argc, char** argv) {
   try {
     call_key = generate_call_key();
   } catch (const std::exception& e) {
-    fatal(std::string("the host bridge cannot be built: ") + e.what());
+    fatal_exit(std::string("the host bridge cannot be built: ") + e.what());
   }
   FileScope file_scope(data_dir);
   WorkerPool workers;
@@ -133,7 +119,20 @@ int run(int argc, char** argv) {
     events.emit("drag-drop", {{"paths", paths}});
   };
 
-  // 8. The application.
+  // 8. The application. Without a data folder the web view still needs a profile: a private
+  // one for this run only, never the working folder.
+  std::optional<PrivateFolder> private_profile;
+  if (data_dir.empty()) {
+    auto made = PrivateFolder::create("noggintrix-profile-");
+    if (!made) fatal_exit("the application could not be run: " + made.error());
+    private_profile.emplace(std::move(*made));
+  }
+  builder.data_dir = private_profile ? private_profile->path() : data_dir;
+  // A fatal error skips every destructor: the private profile goes first.
+  const auto fatal = [&private_profile](const std::string& message) {
+    if (private_profile) private_profile->remove();
+    fatal_exit(message);
+  };
   auto built = platform::create_window_system(std::move(builder));
   if (!built) fatal("the application could not be run: " + built.error());
   std::unique_ptr<platform::WindowSystem> window_system = std::move(*built);
