@@ -105,7 +105,7 @@ file(GLOB NX_APP_TESTS CONFIGURE_DEPENDS tests/app/*.test.js)
 foreach(test_file IN LISTS NX_APP_TESTS)
   file(RELATIVE_PATH test_name ${CMAKE_SOURCE_DIR} ${test_file})
   add_test(NAME ${test_name}
-    COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" ${NODE_EXECUTABLE} --test --test-reporter=spec ${test_file}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/app/under-xvfb ${NODE_EXECUTABLE} --test --test-reporter=spec ${test_file}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(${test_name} PROPERTIES
     ENVIRONMENT "NX_BUILD_DIR=${CMAKE_BINARY_DIR};NX_APP=$<TARGET_FILE:noggintrix>;NX_DRAG_SOURCE=$<TARGET_FILE:test_drag_source>"
