@@ -1,9 +1,10 @@
 'use strict';
-// Times the package export and install of a 45 MiB pack (many media files) against `zip -q`
-// and `unzip -q` of the same content, and measures the peak memory of each in a fresh process.
-// The page scripts run in this process's own realm (a vm context costs about 2x in DEFLATE),
-// over the fake host bridge (node fs underneath). Run from the repository root:
-// node bench/package/run.js
+// Times the package export and install of a 45 MiB pack (many media files) in the real app
+// against `zip -q` and `unzip -q` of the same content, run directly and interleaved run by run.
+// A second table runs the same page scripts in node over the fake host bridge (node fs
+// underneath; a vm context costs about 2x in DEFLATE) and measures the peak memory of each
+// operation in a fresh process. Run from the repository root under a display:
+// xvfb-run -a node bench/package/run.js          (RUNS=9 for more runs)
 
 const { performance } = require('node:perf_hooks');
 const { execFileSync, spawnSync } = require('node:child_process');
@@ -15,8 +16,9 @@ const vm = require('node:vm');
 const { FakeHost } = require('../../tests/web/fake-host');
 const { MemoryStorage, WEB_ROOT } = require('../../tests/web/load-page-scripts');
 const { FFLATE, PACKAGE_SCRIPTS } = require('../../tests/web/package-fixture');
+const { startApp, answerDialog } = require('../../tests/app/app-driver.js');
 
-const RUNS = 5;
+const RUNS = Math.max(7, Number(process.env.RUNS || 7));
 const MiB = 1024 * 1024;
 // Incompressible pictures and clips like real JPEG/PNG/MP3 files, and PCM clips that deflate a little.
 const MEDIA = [
@@ -79,6 +81,8 @@ function writePack(dataDir) {
   return { dir, total };
 }
 
+const ms = (n) => `${n.toFixed(0)} ms`;
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -133,7 +137,8 @@ function peakOf(op, dataDir, file) {
   return Number(out.stdout);
 }
 
-async function main() {
+/** The page scripts in node over the fake host: times and peak memory. */
+async function nodeFigures() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-package-'));
   try {
     const dataDir = path.join(work, 'data');
@@ -162,13 +167,80 @@ async function main() {
     const installPeak = peakOf('install', dataDir, packageFile);
 
     const mib = (n) => `${(n / MiB).toFixed(1)} MiB`;
-    const ms = (n) => `${n.toFixed(0)} ms`;
-    console.log(`media ${mib(total)} in ${MEDIA.reduce((n, g) => n + g.count, 0)} files; package ${mib(packageSize)}; median of ${RUNS}`);
-    console.log(`export  ${ms(median(exportMs))}  zip -q   ${ms(median(zipMs))}  ratio ${(median(exportMs) / median(zipMs)).toFixed(2)}  peak +${mib(exportPeak)} (${(exportPeak / packageSize).toFixed(2)}x package)`);
-    console.log(`install ${ms(median(installMs))}  unzip -q ${ms(median(unzipMs))}  ratio ${(median(installMs) / median(unzipMs)).toFixed(2)}  peak +${mib(installPeak)} (${(installPeak / packageSize).toFixed(2)}x package)`);
+    console.log(`node over the fake host: media ${mib(total)} in ${MEDIA.reduce((n, g) => n + g.count, 0)} files; package ${mib(packageSize)}; median of ${RUNS}`);
+    console.log('| operation | page | tool | ratio | peak memory |');
+    console.log('|---|---|---|---|---|');
+    console.log(`| export | ${ms(median(exportMs))} | zip -q ${ms(median(zipMs))} | ${(median(exportMs) / median(zipMs)).toFixed(2)} | +${mib(exportPeak)} (${(exportPeak / packageSize).toFixed(2)}x package) |`);
+    console.log(`| install | ${ms(median(installMs))} | unzip -q ${ms(median(unzipMs))} | ${(median(installMs) / median(unzipMs)).toFixed(2)} | +${mib(installPeak)} (${(installPeak / packageSize).toFixed(2)}x package) |`);
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
+}
+
+
+/**
+ * In the real app: the pack written into a fresh data folder before start (the storage finds it
+ * when it rebuilds its registry), exported through the save dialog and installed from the
+ * exported file. The export is timed from the moment the dialog answered (the page's read of
+ * quiz.json that follows it) to the written package, so the dialog's typing is not counted.
+ */
+async function appFigures() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-package-app-'));
+  const dataHome = path.join(work, 'home');
+  const { dir } = writePack(path.join(dataHome, 'com.noggintrix.trivia'));
+  fs.copyFileSync(path.join(dir, 'quiz.json'), path.join(dir, 'manifest.json'));  // for zip
+  const app = await startApp({ dataHome, env: { NX_TRACE_BYTE_ROAD: '1' } });
+  try {
+    await app.eval(`
+      await whenStorageReady();
+      const api = quizStorage.driver.api;
+      const read = api.readTextFile.bind(api);
+      api.readTextFile = (...args) => { window.__lastTextRead = performance.now(); return read(...args); };
+      return true;`);
+    const t = { exportMs: [], zipMs: [], installMs: [], unzipMs: [] };
+    for (let i = 0; i < RUNS; i++) {
+      const target = path.join(work, `export-${i}.nxquiz`);
+      await app.eval(`window.__export = quizStorage.exportNXQuiz('big')
+        .then(() => ({ ms: performance.now() - window.__lastTextRead }), (e) => ({ error: String(e && e.message || e) }));
+        return true;`);
+      await answerDialog('Export Noggintrix Pack', [{ key: 'ctrl+a' }, { type: target }, { key: 'Return' }]);
+      const exported = await app.eval('return await window.__export;');
+      if (exported.error) throw new Error(`export: ${exported.error}`);
+      t.exportMs.push(exported.ms);
+
+      const zipFile = path.join(work, 'zip.zip');
+      fs.rmSync(zipFile, { force: true });
+      t.zipMs.push(await timed(() => execFileSync('zip', ['-q', '-r', zipFile, 'manifest.json', 'quiz.json', 'media'], { cwd: dir })));
+
+      const installed = await app.eval(`
+        const start = performance.now();
+        const read = await PackageReader.readFile(arguments[0]);
+        const id = await quizStorage.saveNXQuizFromFiles(null, read.files, null, {});
+        const ms = performance.now() - start;
+        await quizStorage.deleteQuiz(id);
+        return ms;`, target);
+      t.installMs.push(installed);
+
+      const out = path.join(work, 'unzipped');
+      fs.rmSync(out, { recursive: true, force: true });
+      t.unzipMs.push(await timed(() => execFileSync('unzip', ['-q', '-o', target, '-d', out])));
+    }
+    const size = fs.statSync(path.join(work, 'export-0.nxquiz')).size;
+    const carried = app.stderr.split('\n').filter((l) => /^byte-road fs\.\w+ ok/.test(l)).length;
+    console.log(`in the app: package ${(size / MiB).toFixed(1)} MiB; median of ${RUNS}; the fast road carried ${carried} file calls`);
+    console.log('| operation | app | tool | ratio |');
+    console.log('|---|---|---|---|');
+    console.log(`| export | ${ms(median(t.exportMs))} | zip -q ${ms(median(t.zipMs))} | ${(median(t.exportMs) / median(t.zipMs)).toFixed(2)} |`);
+    console.log(`| install | ${ms(median(t.installMs))} | unzip -q ${ms(median(t.unzipMs))} | ${(median(t.installMs) / median(t.unzipMs)).toFixed(2)} |`);
+  } finally {
+    await app.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+async function main() {
+  if (!process.env.NODE_ONLY) await appFigures();
+  if (!process.env.APP_ONLY) await nodeFigures();
 }
 
 if (process.argv[2] === '--child') {

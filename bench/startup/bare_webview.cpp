@@ -1,50 +1,54 @@
-// The baseline of the start-up benchmark: a bare WebKitGTK window that serves the same main
-// page from a custom scheme, with nothing else of the host around it.
+// The reference of the start-up benchmark: a bare WebKitGTK window of the app's size that draws
+// a trivial page served from a custom scheme, with nothing of the host around it. The page says
+// "drawn" once the frame after its first content has been painted (two animation frames), on
+// standard error as "trace drawn", as the app's trace does for Home. The one argument is the
+// data folder of its web context (a fresh one per run, as the app gets).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
-
 namespace {
 
-std::string g_web_root;
+constexpr const char kPage[] =
+    "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Bare</title></head>"
+    "<body><h1>Hello</h1><p>A trivial page.</p><script>"
+    "requestAnimationFrame(() => requestAnimationFrame(() => webkit.messageHandlers.nxtrace.postMessage('drawn')));"
+    "</script></body></html>";
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  std::ifstream in(g_web_root + path, std::ios::binary);
-  std::ostringstream body;
-  body << in.rdbuf();
-  auto* owned = new std::string(body.str());
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  const bool html = path.ends_with(".html");
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
-                                   html ? "text/html" : "text/javascript");
+  GInputStream* stream = g_memory_input_stream_new_from_data(kPage, sizeof kPage - 1, nullptr);
+  webkit_uri_scheme_request_finish(request, stream, sizeof kPage - 1, "text/html");
   g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  g_web_root = argv[1];
   gtk_init(nullptr, nullptr);
-  WebKitWebContext* context = webkit_web_context_new();
+  g_autofree char* cache = g_build_filename(argv[1], "cache", nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", argv[1], "base-cache-directory", cache, nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   webkit_web_context_register_uri_scheme(context, "noggintrix", serve, nullptr, nullptr);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, "script-message-received::nxtrace",
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+                     g_autofree char* mark = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+                     g_printerr("trace %s\n", mark);
+                   }),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "nxtrace");
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
                      if (event == WEBKIT_LOAD_FINISHED) g_printerr("load-finished\n");
                    }),
                    nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "noggintrix://localhost/noggintrix-trivia.html");
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "noggintrix://localhost/index.html");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,5 +1,13 @@
-// Start-up benchmark: process start to the main page's load event, the app against a bare
-// WebKitGTK window loading the same page from a custom scheme. Run under a display (xvfb-run).
+// Start-up benchmark, the real app against a bare WebKitGTK window that draws a trivial page
+// (bare_webview.cpp), interleaved, each run with a fresh data folder. Run under a display
+// (xvfb-run). Per run:
+// - time from process start to "drawn": for the app, Home with its cards in the DOM, the
+//   pictures in view decoded and the next frame painted (the page's own mark, passed on by the
+//   host's trace when NX_TRACE_LOAD is set); for the bare window, its page's next frame;
+// - time to the load event, for comparison with earlier figures;
+// - PSS of the process and every process below it (the web engine's), summed from
+//   /proc/<pid>/smaps_rollup after IDLE_MS of idle, with a per-process and per-mapping split.
+// APP_ENV / BARE_ENV add environment settings to one side, e.g. a WebKit rendering switch.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -8,41 +16,227 @@ const os = require('node:os');
 const path = require('node:path');
 
 const build = process.env.NX_BUILD_DIR || path.join(__dirname, '../../build');
-const RUNS = Number(process.env.RUNS || 11);
+const RUNS = Math.max(7, Number(process.env.RUNS || 9));
+const IDLE_MS = Number(process.env.IDLE_MS || 3000);
+const TIMEOUT_MS = 30000;
+// Extra environment for one side only, to try a setting: APP_ENV='NAME=value NAME2=value'.
+const extraEnv = (text) => Object.fromEntries((text || '').split(/\s+/).filter(Boolean).map((pair) => {
+  const at = pair.indexOf('=');
+  return [pair.slice(0, at), pair.slice(at + 1)];
+}));
 
-function timeToLoad(command, args, env) {
+const TARGETS = {
+  app: {
+    command: path.join(build, 'noggintrix'),
+    args: () => [],
+    env: (data) => ({ XDG_DATA_HOME: data, ...extraEnv(process.env.APP_ENV) }),
+    mark: 'trace home-drawn',
+  },
+  bare: {
+    command: path.join(build, 'bench_bare_webview'),
+    args: (data) => [data],
+    env: () => extraEnv(process.env.BARE_ENV),
+    mark: 'trace drawn',
+  },
+};
+
+function children() {
+  const byParent = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!byParent.has(ppid)) byParent.set(ppid, []);
+      byParent.get(ppid).push(Number(name));
+    } catch (_) {
+      // gone meanwhile
+    }
+  }
+  return byParent;
+}
+
+function processTree(root) {
+  const byParent = children();
+  const all = [];
+  const todo = [root];
+  while (todo.length) {
+    const pid = todo.pop();
+    all.push(pid);
+    todo.push(...(byParent.get(pid) || []));
+  }
+  return all;
+}
+
+/** Where the memory of one process sits, in kB of PSS, by kind of mapping. */
+function mappingKind(name) {
+  if (!name) return 'anonymous';
+  if (name === '[heap]') return 'malloc heap';
+  if (name.startsWith('/memfd:') || name.startsWith('/dev/shm') || name.includes('(deleted)')) return 'shared buffers';
+  if (name.startsWith('[anon')) return 'anonymous';
+  if (name.startsWith('[')) return 'other';
+  if (/\.so(\.|$)/.test(name) || name.includes('/lib')) return 'libraries';
+  return 'files';
+}
+
+function memoryOf(pid) {
+  const comm = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  const field = (name) => Number((new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(rollup) || [0, 0])[1]);
+  const pss = field('Pss');
+  // Private pages do not depend on how many other processes on the machine share a library.
+  const uss = field('Private_Clean') + field('Private_Dirty');
+  const anon = field('Anonymous');
+  const kinds = {};
+  let current = '';
+  for (const line of fs.readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+    const header = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (header) {
+      current = mappingKind(header[1]);
+      continue;
+    }
+    const value = /^Pss:\s+(\d+)/.exec(line);
+    if (value) kinds[current] = (kinds[current] || 0) + Number(value[1]);
+  }
+  return { pid, comm, pss, uss, anon, kinds };
+}
+
+function memoryOfTree(root) {
+  const processes = [];
+  for (const pid of processTree(root)) {
+    try {
+      processes.push(memoryOf(pid));
+    } catch (_) {
+      // gone meanwhile
+    }
+  }
+  return processes;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function oneRun(target, data) {
   return new Promise((resolve, reject) => {
     const started = process.hrtime.bigint();
-    const child = spawn(command, args, { env: { ...process.env, ...env }, detached: true, stdio: ['ignore', 'ignore', 'pipe'] });
+    const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'disabled:', NO_AT_BRIDGE: '1', NX_TRACE_LOAD: '1', ...target.env(data) };
+    const child = spawn(target.command, target.args(data), { env, detached: true, stdio: ['ignore', 'ignore', 'pipe'] });
+    const result = {};
     let seen = '';
-    const timer = setTimeout(() => { process.kill(-child.pid, 'SIGKILL'); reject(new Error(`${command} never loaded`)); }, 30000);
-    child.stderr.on('data', (d) => {
-      seen += d;
-      if (!seen.includes('load-finished')) return;
-      const ms = Number(process.hrtime.bigint() - started) / 1e6;
+    let finished = false;
+    const end = (err) => {
+      if (finished) return;
+      finished = true;
       clearTimeout(timer);
-      process.kill(-child.pid, 'SIGKILL');
-      resolve(ms);
+      try {
+        process.kill(-child.pid, 'SIGKILL');
+      } catch (_) {
+        // already gone
+      }
+      if (err) reject(err);
+      else resolve(result);
+    };
+    const timer = setTimeout(() => end(new Error(`${target.command} never drew (${seen.trim().slice(-200)})`)), TIMEOUT_MS);
+    child.on('exit', () => end(result.drawn ? undefined : new Error(`${target.command} ended early: ${seen.trim().slice(-400)}`)));
+    child.stderr.on('data', async (chunk) => {
+      seen += chunk;
+      const ms = Number(process.hrtime.bigint() - started) / 1e6;
+      if (result.load === undefined && seen.includes('load-finished')) result.load = ms;
+      if (result.drawn !== undefined || !seen.includes(target.mark)) return;
+      result.drawn = ms;
+      await sleep(IDLE_MS);
+      if (finished) return;
+      result.memory = memoryOfTree(child.pid);
+      end();
     });
   });
 }
 
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+/**
+ * A display server that resets when its last client leaves can refuse the next start for a
+ * moment (xvfb-run without -noreset); such a run is tried again, at most twice.
+ */
+async function withRetry(run) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await run();
+    } catch (err) {
+      if (attempt >= 3 || !/display/.test(err.message)) throw err;
+      await sleep(500);
+    }
+  }
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const mid = Math.floor(s.length / 2);
+  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
+};
+const mb = (kb) => kb / 1024;
+
+function summary(runs) {
+  const total = runs.map((r) => r.memory.reduce((sum, p) => sum + p.pss, 0));
+  const uss = runs.map((r) => r.memory.reduce((sum, p) => sum + p.uss, 0));
+  const anon = runs.map((r) => r.memory.reduce((sum, p) => sum + p.anon, 0));
+  const byProcess = {};
+  const byKind = {};
+  for (const run of runs) {
+    for (const p of run.memory) {
+      (byProcess[p.comm] = byProcess[p.comm] || []).push(p.pss);
+      for (const [kind, kb] of Object.entries(p.kinds)) {
+        const key = `${p.comm} ${kind}`;
+        (byKind[key] = byKind[key] || []).push(kb);
+      }
+    }
+  }
+  return {
+    drawn: median(runs.map((r) => r.drawn)),
+    load: median(runs.map((r) => r.load)),
+    pss: median(total),
+    uss: median(uss),
+    anon: median(anon),
+    byProcess: Object.fromEntries(Object.entries(byProcess).map(([k, v]) => [k, median(v)])),
+    byKind: Object.fromEntries(Object.entries(byKind).map(([k, v]) => [k, median(v)])),
+  };
+}
 
 (async () => {
-  const env = { DBUS_SESSION_BUS_ADDRESS: 'disabled:', NO_AT_BRIDGE: '1', NX_TRACE_LOAD: '1' };
-  const app = [];
-  const bare = [];
-  for (let i = 0; i < RUNS; i++) {
-    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-'));
-    app.push(await timeToLoad(path.join(build, 'noggintrix'), [], { ...env, XDG_DATA_HOME: data }));
-    bare.push(await timeToLoad(path.join(build, 'bench_bare_webview'), [path.join(__dirname, '../../web')], env));
-    fs.rmSync(data, { recursive: true, force: true });
+  for (const target of Object.values(TARGETS)) {
+    if (!fs.existsSync(target.command)) throw new Error(`${target.command} is missing: build it first (see README.md)`);
   }
-  const a = median(app);
-  const b = median(bare);
-  console.log(`runs: ${RUNS}`);
-  console.log(`app  median ms to load: ${a.toFixed(1)}`);
-  console.log(`bare median ms to load: ${b.toFixed(1)}`);
-  console.log(`ratio app/bare: ${(a / b).toFixed(2)} (target <= 1.30)`);
-})().catch((e) => { console.error(e.message); process.exit(1); });
+  const runs = { app: [], bare: [] };
+  for (let i = 0; i < RUNS; i++) {
+    // Alternate which goes first, so neither always meets a cold or a warm cache.
+    const order = i % 2 ? ['bare', 'app'] : ['app', 'bare'];
+    for (const name of order) {
+      const data = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-'));
+      try {
+        runs[name].push(await withRetry(() => oneRun(TARGETS[name], data)));
+      } finally {
+        fs.rmSync(data, { recursive: true, force: true });
+      }
+    }
+  }
+  const app = summary(runs.app);
+  const bare = summary(runs.bare);
+  console.log(`runs: ${RUNS} each, interleaved; PSS after ${IDLE_MS} ms idle`);
+  if (process.env.APP_ENV || process.env.BARE_ENV) console.log(`app with ${process.env.APP_ENV || '-'}; bare with ${process.env.BARE_ENV || '-'}`);
+  console.log(`start to drawn, median ms: app ${app.drawn.toFixed(1)}, bare ${bare.drawn.toFixed(1)}, ratio ${(app.drawn / bare.drawn).toFixed(2)} (target <= 1.30)`);
+  console.log(`start to load event, median ms: app ${app.load.toFixed(1)}, bare ${bare.load.toFixed(1)}, ratio ${(app.load / bare.load).toFixed(2)}`);
+  console.log(`PSS of all processes, median MB: app ${mb(app.pss).toFixed(1)}, bare ${mb(bare.pss).toFixed(1)}, difference ${mb(app.pss - bare.pss).toFixed(1)} (target <= 60)`);
+  console.log(`private (USS) of all processes, median MB: app ${mb(app.uss).toFixed(1)}, bare ${mb(bare.uss).toFixed(1)}, difference ${mb(app.uss - bare.uss).toFixed(1)}`);
+  console.log(`anonymous of all processes, median MB: app ${mb(app.anon).toFixed(1)}, bare ${mb(bare.anon).toFixed(1)}, difference ${mb(app.anon - bare.anon).toFixed(1)}`);
+  console.log('PSS by process and kind of mapping, median MB (app / bare):');
+  const keys = [...new Set([...Object.keys(app.byKind), ...Object.keys(bare.byKind)])].sort();
+  for (const key of keys) {
+    const a = app.byKind[key] || 0;
+    const b = bare.byKind[key] || 0;
+    if (a < 512 && b < 512) continue;
+    console.log(`  ${key.padEnd(34)} ${mb(a).toFixed(1).padStart(7)} / ${mb(b).toFixed(1).padStart(7)}`);
+  }
+  for (const key of [...new Set([...Object.keys(app.byProcess), ...Object.keys(bare.byProcess)])].sort()) {
+    console.log(`  ${(`${key} total`).padEnd(34)} ${mb(app.byProcess[key] || 0).toFixed(1).padStart(7)} / ${mb(bare.byProcess[key] || 0).toFixed(1).padStart(7)}`);
+  }
+})().catch((e) => {
+  console.error(e.message);
+  process.exit(1);
+});

@@ -101,6 +101,7 @@ int run(int argc, char** argv) {
   builder.hooks.script_message = [&endpoint](platform::ScriptMessage message) {
     endpoint.on_script_message(std::move(message));
   };
+  builder.hooks.byte_call = [&endpoint](platform::ByteCall call) { endpoint.on_byte_call(std::move(call)); };
   builder.hooks.window_closed = [&registry, &events](const std::string& label) {
     events.forget_window(label);
     registry.remove(label);

@@ -129,6 +129,39 @@
     return callOverMessages(operation, args || {}, bytes, id);
   }
 
+  // The fast road for the file service, when the host's web-process extension offers it on this
+  // window: taken away before any page script runs. A call it cannot carry takes the old road.
+  const byteRoad = (() => {
+    const hook = window.__nxByteRoad;
+    if (hook === undefined) return null;
+    delete window.__nxByteRoad;
+    return typeof hook === 'function' ? hook : null;
+  })();
+
+  function callOverByteRoad(operation, args, bytes) {
+    const id = nextCallId++;
+    const request = JSON.stringify({ operation, args, callback: 'ok' + id, error: 'err' + id, key: CALL_KEY });
+    return new Promise((resolve, reject) => {
+      const done = (outcome, payload) => {
+        if (outcome === 'ok') resolve(payload instanceof Uint8Array ? payload : JSON.parse(payload));
+        else if (outcome === 'error') reject(JSON.parse(payload));
+        else reject(new TransportError());
+      };
+      try { byteRoad(request, bytes || null, done); } catch (_) { reject(new TransportError()); }
+    });
+  }
+
+  async function fileCall(operation, args, bytes) {
+    if (byteRoad) {
+      try {
+        return await callOverByteRoad(operation, args, bytes);
+      } catch (error) {
+        if (!(error instanceof TransportError)) throw error;
+      }
+    }
+    return call(operation, args, bytes);
+  }
+
   function withBase(args, options) {
     if (options && options.base) args.base = options.base;
     return args;
@@ -137,27 +170,27 @@
   const encoder = new TextEncoder();
 
   const fs = Object.freeze({
-    exists: (path, options) => call('fs.exists', withBase({ path }, options)),
-    stat: (path, options) => call('fs.stat', withBase({ path }, options)),
-    mkdir: (path, options) => call('fs.mkdir', withBase({ path, recursive: !!(options && options.recursive) }, options)),
-    readTextFile: (path, options) => call('fs.readTextFile', withBase({ path }, options)),
-    readFile: (path, options) => call('fs.readFile', withBase({ path }, options)),
+    exists: (path, options) => fileCall('fs.exists', withBase({ path }, options)),
+    stat: (path, options) => fileCall('fs.stat', withBase({ path }, options)),
+    mkdir: (path, options) => fileCall('fs.mkdir', withBase({ path, recursive: !!(options && options.recursive) }, options)),
+    readTextFile: (path, options) => fileCall('fs.readTextFile', withBase({ path }, options)),
+    readFile: (path, options) => fileCall('fs.readFile', withBase({ path }, options)),
     writeTextFile: (path, contents, options) =>
-      call('fs.writeTextFile', withBase({ path }, options), encoder.encode(String(contents))),
+      fileCall('fs.writeTextFile', withBase({ path }, options), encoder.encode(String(contents))),
     writeFile: (path, data, options) => {
       let bytes;
       try { bytes = toBytes(data); } catch (text) { return Promise.reject(text); }
-      return call('fs.writeFile', withBase({ path }, options), bytes);
+      return fileCall('fs.writeFile', withBase({ path }, options), bytes);
     },
-    remove: (path, options) => call('fs.remove', withBase({ path, recursive: !!(options && options.recursive) }, options)),
+    remove: (path, options) => fileCall('fs.remove', withBase({ path, recursive: !!(options && options.recursive) }, options)),
     rename: (oldPath, newPath, options) => {
       const args = { oldPath, newPath };
       if (options && options.base) args.base = options.base;
       if (options && 'oldBase' in options) args.oldBase = options.oldBase;
       if (options && 'newBase' in options) args.newBase = options.newBase;
-      return call('fs.rename', args);
+      return fileCall('fs.rename', args);
     },
-    readDir: (path, options) => call('fs.readDir', withBase({ path }, options)),
+    readDir: (path, options) => fileCall('fs.readDir', withBase({ path }, options)),
   });
 
   const dialog = Object.freeze({

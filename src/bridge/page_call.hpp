@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "support/byte_view.hpp"
 #include "support/result.hpp"
+#include "support/unique_fd.hpp"
 
 namespace nx {
 
@@ -28,6 +30,10 @@ struct PageCall {
   std::string callback_id;
   std::string error_id;
   std::string call_key;
+  // The descriptor road: a write's bytes arrive mapped instead of in `body`, and a read may be
+  // answered with the open file instead of its bytes.
+  std::shared_ptr<const ByteView> mapped_body = nullptr;
+  bool answer_with_file = false;
 };
 
 // Where a call came from: permission grants depend on both.
@@ -49,6 +55,7 @@ struct Reply {
   bool ok = true;
   bool is_bytes = false;
   std::string body;  // JSON text, or raw bytes when is_bytes
+  std::shared_ptr<UniqueFd> file = nullptr;  // when set, the answer's bytes are this open file's contents
 
   // Text that is not UTF-8 (a file name, an OS message) goes out with U+FFFD instead of failing.
   static std::string json_text(const nlohmann::json& v) {
@@ -57,6 +64,7 @@ struct Reply {
   static Reply value(const nlohmann::json& v) { return {true, false, json_text(v)}; }
   static Reply error(std::string_view text) { return {false, false, json_text(std::string(text))}; }
   static Reply bytes(std::string data) { return {true, true, std::move(data)}; }
+  static Reply open_file(UniqueFd fd) { return {true, true, {}, std::make_shared<UniqueFd>(std::move(fd))}; }
 };
 
 // Answers one page call exactly once; copies share the same call, so a task can carry one.

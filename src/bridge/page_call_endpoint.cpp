@@ -1,5 +1,7 @@
 #include "bridge/page_call_endpoint.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -89,7 +91,18 @@ void PageCallEndpoint::on_script_message(platform::ScriptMessage message) {
     }
     reply(out.dump());
   };
-  const auto parsed = nlohmann::json::parse(message.json, nullptr, false);
+  auto call = parse_message_call(message.json);
+  if (!call) {
+    answer(Reply::error(call.error()));
+    return;
+  }
+  const CallOrigin origin{is_builtin_page(message.page_uri), message.window_label};
+  // A dropped call simply never calls back; the engine keeps the reply pending.
+  route_page_call(router_, *call, origin, CallReply(answer));
+}
+
+Result<PageCall> parse_message_call(std::string_view json) {
+  const auto parsed = nlohmann::json::parse(json, nullptr, false);
   PageCall call;
   try {
     if (!parsed.is_object()) throw std::invalid_argument("not an object");
@@ -102,24 +115,36 @@ void PageCallEndpoint::on_script_message(platform::ScriptMessage message) {
       for (const auto& b : *bytes) call.body.push_back(static_cast<char>(b.get<std::uint8_t>()));
     }
   } catch (const std::exception&) {
-    answer(Reply::error("the page call cannot be read"));
+    return fail("the page call cannot be read");
+  }
+  if (!call.args.is_object()) return fail("the page call's arguments are not a JSON object");
+  if (call.callback_id.empty() || call.error_id.empty()) return fail("the page call has no callback identifier");
+  if (call.call_key.empty()) return fail("the page call has no call key");
+  return call;
+}
+
+void PageCallEndpoint::on_byte_call(platform::ByteCall message) {
+  // For tests and benchmarks: which calls the road carried, and how they were answered.
+  static const bool trace = std::getenv("NX_TRACE_BYTE_ROAD") != nullptr;
+  auto call = parse_message_call(message.json);
+  const auto answer = [reply = message.reply, op = call ? call->operation : std::string("?")](const Reply& r) {
+    if (trace) std::fprintf(stderr, "byte-road %s %s %s\n", op.c_str(), r.ok ? "ok" : "error", r.file ? "file" : r.is_bytes ? "bytes" : "value");
+    platform::ByteReply out;
+    out.ok = r.ok;
+    if (r.file) out.file = r.file->get();
+    else if (r.is_bytes) out.bytes = r.body;
+    else out.json = r.body;
+    reply(out);
+  };
+  if (!call) {
+    answer(Reply::error(call.error()));
     return;
   }
-  if (!call.args.is_object()) {
-    answer(Reply::error("the page call's arguments are not a JSON object"));
-    return;
-  }
-  if (call.callback_id.empty() || call.error_id.empty()) {
-    answer(Reply::error("the page call has no callback identifier"));
-    return;
-  }
-  if (call.call_key.empty()) {
-    answer(Reply::error("the page call has no call key"));
-    return;
-  }
+  call->mapped_body = std::move(message.bytes);
+  call->answer_with_file = true;
   const CallOrigin origin{is_builtin_page(message.page_uri), message.window_label};
-  // A dropped call simply never calls back; the engine keeps the reply pending.
-  route_page_call(router_, call, origin, CallReply(answer));
+  // A dropped call is never answered here; the page falls back to the old road, which drops it too.
+  route_page_call(router_, *call, origin, CallReply(answer));
 }
 
 }  // namespace nx

@@ -18,12 +18,18 @@ bool is_app_origin(const std::optional<std::string>& origin);
 
 inline constexpr std::string_view kForeignOriginText = "the page call comes from a page of another origin";
 
+// A call sent as JSON text ({operation, args, callback, error, key, bytes?}) by the fallback
+// channel and the descriptor road.
+Result<PageCall> parse_message_call(std::string_view json);
+
 class PageCallEndpoint {
  public:
   explicit PageCallEndpoint(const RouterEnv& router) : router_(router) {}
 
   void on_request(std::unique_ptr<platform::SchemeRequest> request);
   void on_script_message(platform::ScriptMessage message);
+  // The descriptor road: a read is answered with the open file, a write's bytes come mapped.
+  void on_byte_call(platform::ByteCall message);
 
  private:
   const RouterEnv& router_;

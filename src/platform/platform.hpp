@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/byte_view.hpp"
 #include "support/result.hpp"
 
 namespace nx::platform {
@@ -50,11 +51,31 @@ struct ScriptMessage {
   std::function<void(std::string reply_json)> reply;
 };
 
+// The answer to a call of the descriptor road: a JSON value or error text, or bytes, either
+// inline or as an open file (borrowed: the platform sends a duplicate).
+struct ByteReply {
+  bool ok = true;
+  std::string json;  // empty when the answer is bytes
+  std::string bytes;
+  int file = -1;
+};
+
+// A call of the descriptor road, sent by the web-process extension of a built-in top frame: its
+// JSON text as on the fallback channel, the bytes of a write, and a one-time reply.
+struct ByteCall {
+  std::string json;
+  std::shared_ptr<const ByteView> bytes;
+  std::string page_uri;
+  std::string window_label;
+  std::function<void(const ByteReply&)> reply;
+};
+
 struct Hooks {
   SchemeHandler page_file;   // noggintrix://
   SchemeHandler local_file;  // nxfile://
   SchemeHandler page_call;   // nxipc://
   std::function<void(ScriptMessage)> script_message;
+  std::function<void(ByteCall)> byte_call;
   std::function<void(const std::string& label)> window_closed;
   // A view was kept from leaving the app's origin at its top level; the address goes elsewhere.
   std::function<void(const std::string& label, const std::string& uri)> navigation_refused;

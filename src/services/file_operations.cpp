@@ -23,16 +23,24 @@ Reply failure(std::string_view what, const std::string& shown, const std::string
 
 std::string errno_text(int err) { return std::strerror(err); }
 
-// Whole-file read with one allocation of the file's size.
-Result<std::string> slurp(const fs::path& real) {
+// The file opened for reading, refused as the reads refuse it (a folder is not a file).
+Result<int> open_readable(const fs::path& real, struct stat& st) {
   const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(errno_text(errno));
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
     return fail(errno_text(err));
   }
+  return fd;
+}
+
+// Whole-file read with one allocation of the file's size.
+Result<std::string> slurp(const fs::path& real) {
+  struct stat st {};
+  const auto opened = open_readable(real, st);
+  if (!opened) return fail(opened.error());
+  const int fd = *opened;
   std::string data;
   data.resize(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
@@ -164,7 +172,17 @@ Reply read_bytes(const fs::path& real, const std::string& shown) {
   return Reply::bytes(std::move(*data));
 }
 
-Reply write(const fs::path& real, const std::string& shown, const std::string& bytes) {
+Reply open_bytes(const fs::path& real, const std::string& shown) {
+  struct stat st {};
+  auto opened = open_readable(real, st);
+  if (!opened) return failure("failed to read file at path: ", shown, opened.error());
+  UniqueFd fd(*opened);
+  // Only a regular file has a size to read up to; anything else is read here as before.
+  if (!S_ISREG(st.st_mode)) return read_bytes(real, shown);
+  return Reply::open_file(std::move(fd));
+}
+
+Reply write(const fs::path& real, const std::string& shown, std::string_view bytes) {
   if (auto written = write_durably(real, bytes); !written) {
     return failure("failed to write file at path: ", shown, written.error());
   }

@@ -17,7 +17,9 @@ Reply stat(const std::filesystem::path& real, const std::string& shown);
 Reply mkdir(const std::filesystem::path& real, const std::string& shown, bool recursive);
 Reply read_text(const std::filesystem::path& real, const std::string& shown);
 Reply read_bytes(const std::filesystem::path& real, const std::string& shown);
-Reply write(const std::filesystem::path& real, const std::string& shown, const std::string& bytes);
+// The same answers as read_bytes, except that a regular file is answered open, not read.
+Reply open_bytes(const std::filesystem::path& real, const std::string& shown);
+Reply write(const std::filesystem::path& real, const std::string& shown, std::string_view bytes);
 Reply remove(const std::filesystem::path& real, const std::string& shown, bool recursive);
 Reply rename(const std::filesystem::path& from, const std::string& shown_from, const std::filesystem::path& to,
              const std::string& shown_to);

@@ -58,8 +58,11 @@ bool FileService::handle(const PageCall& call, const CallOrigin&, const CallRepl
     else if (op == "fs.stat") work = [p, shown] { return file_ops::stat(p, shown); };
     else if (op == "fs.mkdir") work = [p, shown, recursive] { return file_ops::mkdir(p, shown, recursive); };
     else if (op == "fs.readTextFile") work = [p, shown] { return file_ops::read_text(p, shown); };
+    else if (op == "fs.readFile" && call.answer_with_file) work = [p, shown] { return file_ops::open_bytes(p, shown); };
     else if (op == "fs.readFile") work = [p, shown] { return file_ops::read_bytes(p, shown); };
-    else if (op == "fs.writeTextFile" || op == "fs.writeFile") {
+    else if ((op == "fs.writeTextFile" || op == "fs.writeFile") && call.mapped_body) {
+      work = [p, shown, mapped = call.mapped_body] { return file_ops::write(p, shown, mapped->bytes()); };
+    } else if (op == "fs.writeTextFile" || op == "fs.writeFile") {
       auto body = std::make_shared<std::string>(call.body);
       work = [p, shown, body] { return file_ops::write(p, shown, *body); };
     } else if (op == "fs.remove") work = [p, shown, recursive] { return file_ops::remove(p, shown, recursive); };

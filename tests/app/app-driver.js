@@ -135,10 +135,10 @@ async function request(method, url, body) {
 }
 
 // An env value of undefined removes that variable; `cwd` is the app's working folder.
-async function startApp({ args = [], env = {}, dataHome = makeDataHome(), cwd = undefined } = {}) {
+async function startApp({ args = [], env = {}, dataHome = makeDataHome(), program = APP, cwd = undefined } = {}) {
   const inspectorPort = await freePort();
   const driverPort = await freePort();
-  const app = spawn(APP, ['--automation', ...args], {
+  const app = spawn(program, ['--automation', ...args], {
     env: hostEnv({ XDG_DATA_HOME: dataHome, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, ...env }),
     cwd,
     detached: true,
@@ -156,6 +156,9 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome(), cwd = 
     await waitForPort(driverPort, driver, 'WebKitWebDriver');
     const session = await request('POST', `http://127.0.0.1:${driverPort}/session`, { capabilities: {} });
     const s = new AppSession(app, driver, driverPort, session.sessionId, dataHome);
+    // What the app said before the session began belongs to the session too.
+    app.stderr.off('data', collect);
+    s.stderr = earlyStderr + s.stderr;
     await s.waitForPage("location.href.startsWith('noggintrix://localhost/') && document.readyState === 'complete'");
     return s;
   } catch (error) {

@@ -42,6 +42,7 @@ const FOREIGN_SCRIPT = `
       results['message ' + operation] = await within(overMessages(operation, args));
     }
     results['read image'] = await within(read(params.image));
+    results['byte road'] = typeof window.__nxByteRoad;
     await fetch('/report', { method: 'POST', body: JSON.stringify({ role: params.role, results }) });
   })();`;
 
@@ -107,6 +108,7 @@ const REFUSED = {
   'scheme fs.mkdir': 'refused',
   'message fs.mkdir': 'no channel',
   'read image': 'refused',
+  'byte road': 'undefined',
 };
 
 test('pages of another origin get nothing from the host, and the top level never leaves the app', async () => {
@@ -200,7 +202,7 @@ test('pages of another origin get nothing from the host, and the top level never
     // The app's own page still reaches the host when the scheme fails, through the relay.
     const fallback = await app.eval(`
       window.fetch = () => Promise.reject(new TypeError('the scheme is down'));
-      const bytes = await nxHost.fs.readFile('quizzes/p/media/cover.png', { base: 'appLocalData' });
+      const bytes = await nxHost.invoke('fs.readFile', { path: 'quizzes/p/media/cover.png', base: 'appLocalData' });
       return { bytes: Array.from(bytes), version: (await nxHost.invoke('get_diagnostics')).version,
                refused: await nxHost.invoke('window.hide').catch((e) => e) };`);
     assert.deepEqual(fallback, { bytes: [...PNG], version: '1.0.4', refused: 'Command window.hide not allowed by ACL' });

@@ -167,7 +167,7 @@ test('favourites: none shows every pack, one shows only it, unmarking brings all
   assert.deepEqual(record.loads, []);
 });
 
-test('opening a pack: loads first and shows setup only when it exists', async (t) => {
+test('opening a pack: shows setup, then hands the pack to the loader there', async (t) => {
   const host = new FakeHost();
   t.after(() => host.cleanup());
   writeRegistry(host, [storedPack(host, 'mine')]);
@@ -186,35 +186,67 @@ test('opening a pack: loads first and shows setup only when it exists', async (t
   await page.click('#libraryGridArea .poster-card[data-id="mine"] .poster-play-btn');
   await page.waitForFunction(() => document.getElementById('toast').textContent !== '');
   assert.equal(await page.textContent('#toast'), 'Quiz pack not found.');
-  assert.deepEqual(await page.evaluate(() => window.__record), { navigations: ['setup', 'setup'], loads: ['mine', 'abc'], imports: 0 });
+  assert.deepEqual(await page.evaluate(() => window.__record),
+    { navigations: ['setup', 'setup', 'setup'], loads: ['mine', 'abc', 'mine'], imports: 0 });
+
+  // A load that fails is reported by the card; the screen stays on setup.
+  await page.evaluate(() => {
+    window.loadQuizPackById = async () => { throw 'The quiz pack could not be read.'; };
+  });
+  await page.click('#libraryGridArea .poster-card[data-id="abc"] .poster-play-btn');
+  await page.waitForFunction(() => document.getElementById('toast').textContent === 'The quiz pack could not be read.');
+  assert.equal(await page.evaluate(() => window.__record.navigations.length), 4);
 
   // The hero and tiles lead on; Import Pack hands over to the import flow once per click.
   await page.click('#heroChooseQuizBtn');
   await page.click('#tileStudio');
   await page.click('#tileFindSomethingNew');
   await page.click('#libraryImportPackBtn');
-  assert.deepEqual(await page.evaluate(() => [window.__record.navigations.slice(2), window.__record.imports]),
+  assert.deepEqual(await page.evaluate(() => [window.__record.navigations.slice(4), window.__record.imports]),
     [['library', 'studioLibrary', 'discover'], 1]);
 });
 
-test('opening two packs quickly: the last card clicked wins; the hero and tiles answer Enter and Space', async (t) => {
+test('opening two packs quickly: only the last click reports a failure; the hero and tiles answer Enter and Space', async (t) => {
   const host = new FakeHost();
   t.after(() => host.cleanup());
   writeRegistry(host, [storedPack(host, 'slow')]);
   const { page } = await openFixture(t, host);
 
-  // The first pack's read is slow, so it finishes after the second click's.
-  host.inject('fs.readTextFile', { delayMs: 400, match: 'quizzes/slow/quiz.json' });
+  // The first pack's load is held until the test lets it fail, after the second click's load
+  // has finished; the card's handler logs every failure it catches, reported or not.
+  await page.evaluate(() => {
+    window.__loaded = [];
+    window.__caught = [];
+    const logError = console.error;
+    console.error = (...args) => {
+      window.__caught.push(args.map(String).join(' '));
+      logError.apply(console, args);
+    };
+    let failSlow = null;
+    window.__failSlow = () => failSlow();
+    window.loadQuizPackById = async (id) => {
+      window.__record.loads.push(id);
+      if (id === 'slow') {
+        await new Promise((resolve, reject) => { failSlow = () => reject('slow pack failed'); });
+      }
+      window.__loaded.push(id);
+    };
+  });
   await page.click('#libraryGridArea .poster-card[data-id="slow"] .poster-play-btn');
   await page.click('#libraryGridArea .poster-card[data-id="abc"] .poster-play-btn');
-  await page.waitForTimeout(800);
-  assert.deepEqual(await page.evaluate(() => window.__record), { navigations: ['setup'], loads: ['abc'], imports: 0 });
+  await page.waitForFunction(() => window.__loaded.includes('abc'));
+  await page.evaluate(() => window.__failSlow());
+  await page.waitForFunction(() => window.__caught.length > 0);
+  assert.deepEqual(await page.evaluate(() => window.__caught), ['Failed to open quiz pack: slow pack failed']);
+  assert.deepEqual(await page.evaluate(() => window.__record), { navigations: ['setup', 'setup'], loads: ['slow', 'abc'], imports: 0 });
+  assert.deepEqual(await page.evaluate(() => window.__loaded), ['abc']);
+  assert.equal(await page.textContent('#toast'), '');
 
   await page.focus('#heroChooseQuizBtn');
   await page.keyboard.press('Enter');
   await page.focus('#tileStudio');
   await page.keyboard.press(' ');
-  assert.deepEqual(await page.evaluate(() => window.__record.navigations.slice(1)), ['library', 'studioLibrary']);
+  assert.deepEqual(await page.evaluate(() => window.__record.navigations.slice(2)), ['library', 'studioLibrary']);
 });
 
 test('deleting: Cancel changes nothing, Confirm removes the card from both grids, a failure is shown', async (t) => {

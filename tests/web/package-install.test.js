@@ -166,6 +166,15 @@ test('failures while staging or swapping leave the store as it was', async (t) =
   const cases = [
     { name: 'rename of the staging folder into place', op: 'fs.rename', match: 'tmp_import_b', error: 'rename refused' },
     { name: 'writing an entry into the staging folder', op: 'fs.writeFile', match: 'media/pic.png', error: 'disk full' },
+    {
+      name: 'writing one of many entries, written a few at a time',
+      op: 'fs.writeFile',
+      match: 'media/pic-07.png',
+      error: 'disk full',
+      slow: 'media/pic-08.png',  // still being written when pic-07 fails
+      media: Object.fromEntries([['media/pic.png', 'NEW'],
+        ...Array.from({ length: 20 }, (_, i) => [`media/pic-${String(i).padStart(2, '0')}.png`, `P${i}`])]),
+    },
     { name: 'moving the old folder aside', op: 'fs.rename', match: 'quizzes/b', error: 'busy' },
     { name: 'replacing library.json', op: 'fs.writeTextFile', match: 'library.json.tmp', error: 'read-only' },
   ];
@@ -174,7 +183,16 @@ test('failures while staging or swapping leave the store as it was', async (t) =
     await storage.saveNXQuizFromFiles(null, entryMap({ manifest: manifestOf({ id: 'b' }), media: { 'media/pic.png': 'OLD' } }), null);
     const before = host.snapshot();
     host.inject(c.op, { match: c.match, error: c.error });
-    await assert.rejects(storage.saveNXQuizFromFiles('b', entryMap({ media: { 'media/pic.png': 'NEW' } }), null), (err) => err === c.error, c.name);
+    if (c.slow) host.inject(c.op, { match: c.slow, delayMs: 50 });
+    let pending = 0;
+    const perform = host.perform.bind(host);
+    host.perform = async (...args) => {
+      pending += 1;
+      try { return await perform(...args); } finally { pending -= 1; }
+    };
+    const media = c.media || { 'media/pic.png': 'NEW' };
+    await assert.rejects(storage.saveNXQuizFromFiles('b', entryMap({ media }), null), (err) => err === c.error, c.name);
+    assert.equal(pending, 0, `${c.name}: nothing is still running when the install fails`);
     const after = host.snapshot();
     if (c.op === 'fs.writeTextFile') {
       // The new folder is in place; the registry keeps its previous entry.

@@ -313,7 +313,9 @@ test('navigation shell', async (t) => {
           AppRouter.navigate(to, true);
           const node = document.activeElement;
           const section = document.getElementById(`${to}Screen`);
-          const firstHeading = Array.from(section.querySelectorAll('h1')).find((h) => !h.closest('[role="button"]')) || null;
+          // Shown only: the final screen's headings sit in panels its presenter shows one of.
+          const firstHeading = Array.from(section.querySelectorAll('h1'))
+            .find((h) => !h.closest('[role="button"]') && h.checkVisibility()) || null;
           return {
             isSection: node === section,
             isFirstHeading: node === firstHeading,
@@ -361,17 +363,43 @@ test('navigation shell', async (t) => {
         const panel = document.getElementById('leaderboardPanel');
         const title = document.createElement('h1');
         title.id = 'builtTitle';
-        panel.appendChild(title);
-        panel.hidden = false;
+        // Ahead of the panel the presenter shows, whose own heading would come first otherwise.
+        panel.before(title);
       };
       window.addEventListener('app-navigated', onFinal);
       AppRouter.navigate('final');
     });
     assert.equal(await page.evaluate(() => document.activeElement.id), 'builtTitle', 'a heading built on app-navigated takes it');
-    await page.evaluate(() => {
-      document.getElementById('builtTitle').remove();
-      document.getElementById('leaderboardPanel').hidden = true;
-    });
+    await page.evaluate(() => document.getElementById('builtTitle').remove());
+  });
+
+  await t.test('the final screen focuses the heading of the panel its presenter shows', async (t2) => {
+    const cases = [
+      { name: 'with teams', teams: [{ name: 'Owls' }], heading: 'Final Results', panel: 'leaderboardPanel' },
+      { name: 'without teams', teams: null, heading: 'Final scores', panel: 'scoringGuidePanel' },
+    ];
+    for (const c of cases) {
+      await t2.test(c.name, async () => {
+        await arrange(page, { from: 'home', dirty: false, preview: false });
+        const seen = await page.evaluate((teamList) => {
+          // The panels start hidden; only the presenter's app-navigated listener shows one.
+          document.getElementById('leaderboardPanel').hidden = true;
+          document.getElementById('scoringGuidePanel').hidden = true;
+          const hadTeams = 'teams' in window;
+          const oldTeams = window.teams;
+          window.teams = teamList || [];
+          try {
+            AppRouter.navigate('final');
+          } finally {
+            if (hadTeams) window.teams = oldTeams;
+            else delete window.teams;
+          }
+          const node = document.activeElement;
+          return { text: node.textContent, panel: node.parentElement.id, tag: node.tagName };
+        }, c.teams);
+        assert.deepEqual(seen, { text: c.heading, panel: c.panel, tag: 'H1' });
+      });
+    }
   });
 
   await t.test('a declined question leaves the focus on the control that asked', async () => {
@@ -417,6 +445,8 @@ test('navigation shell', async (t) => {
       await arrange(page, { from: 'setup', dirty: false, preview: false });
       await page.evaluate(() => {
         window.__homeCalls = 0;
+        // A declared global: it cannot be deleted, only put back.
+        window.__realReturnToStart = window.returnToStart;
         window.returnToStart = () => { window.__homeCalls += 1; return new Promise(() => {}); };
       });
       await page.focus('#topbarBrand');
@@ -424,17 +454,37 @@ test('navigation shell', async (t) => {
       await page.keyboard.down('Enter');
       await page.keyboard.down('Enter');
       await page.keyboard.up('Enter');
-      assert.equal(await page.evaluate(() => { delete window.returnToStart; return window.__homeCalls; }), 1);
+      assert.equal(await page.evaluate(() => {
+        window.returnToStart = window.__realReturnToStart;
+        delete window.__realReturnToStart;
+        return window.__homeCalls;
+      }), 1);
     });
   });
 
   await t.test('top-bar Home and the logo each go home once per click', async () => {
-    await arrange(page, { from: 'setup', dirty: false, preview: false });
-    await page.click('#topbarLogoImg');
-    assert.deepEqual(await page.evaluate(() => window.__navigated), ['home']);
-    await arrange(page, { from: 'setup', dirty: false, preview: false });
-    await page.click('#returnToStartButton');
-    assert.deepEqual(await page.evaluate(() => window.__navigated), ['home']);
+    for (const selector of ['#topbarLogoImg', '#returnToStartButton']) {
+      await arrange(page, { from: 'setup', dirty: false, preview: false });
+      await page.evaluate(() => {
+        window.__homeRuns = [];
+        window.__realReturnToStart = window.returnToStart;
+        // Counts the way home and keeps its promise, so the test can wait for it to finish.
+        window.returnToStart = () => {
+          const run = window.__realReturnToStart();
+          window.__homeRuns.push(run);
+          return run;
+        };
+      });
+      await page.click(selector);
+      const seen = await page.evaluate(async () => {
+        const runs = window.__homeRuns.slice();
+        const answers = await Promise.all(runs);
+        window.returnToStart = window.__realReturnToStart;
+        delete window.__realReturnToStart;
+        return { answers, navigated: window.__navigated, screen: AppRouter.activeScreen };
+      });
+      assert.deepEqual(seen, { answers: [true], navigated: ['home'], screen: 'home' }, selector);
+    }
   });
 
   assert.deepEqual(env.pageErrors, []);

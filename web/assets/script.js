@@ -3,20 +3,18 @@
 // keyboard focus through DialogFocus while open), the top-bar buttons,
 // and `initApp`, which starts the storage and the application state and then shows Home.
 //
-// Page-wide names offered here: el, questions, currentQuizName, showNoggintrixConfirm,
-// showToast, isNoggintrixDialogOpen, whenStorageReady, loadDiagnosticsInfo, openHelpModal,
-// closeHelpModal, isHelpModalOpen, initApp.
+// Page-wide names offered here: el, showNoggintrixConfirm, showToast, isNoggintrixDialogOpen,
+// whenStorageReady, loadDiagnosticsInfo, openHelpModal, closeHelpModal, isHelpModalOpen, initApp.
 //
-// Functions of later modules (teams, themes, active pack, presenter) are called only when
-// they exist, so the page starts without them.
+// The presenter's modules (assets/js/presenter-ids.js to presenter-keys.js, loaded before this
+// script) are wired here: their listeners are bound once `el` exists.
+//
+// Functions of later modules (teams, themes) are called only when they exist, so the page starts
+// without them.
 
 /* global quizStorage, AppRouter, DialogFocus, StorageFiles, loadTeams, initThemeSelectors, renderTeamChips,
-   loadActivePack, updateTheme, returnToStart, toggleFullscreen */
-
-// ---- Active pack (filled by the active-pack module; the top bar shows the name) -------------
-
-var questions = [];
-var currentQuizName = '';
+   loadActivePack, updateTheme, returnToStart, toggleFullscreen, currentQuizName, PRESENTER_ELEMENT_IDS,
+   SetupScreen, PresenterFlow, PresenterKeys, PendingPresenterParts */
 
 // ---- Element table ------------------------------------------------------------------------
 
@@ -35,21 +33,8 @@ const EL_IDS = [
   'appUpdateBanner', 'appUpdateBannerTitle', 'appUpdateBannerText', 'appUpdateDownloadBtn', 'appUpdateDismissBtn',
   'catalogueResultCount', 'catalogueRetry', 'catalogueSearch', 'catalogueCategory', 'catalogueDifficulty',
   'catalogueAudience', 'catalogueSort', 'catalogueClearFilters', 'catalogueStatus', 'catalogueGridArea',
-  // setup and presentation
-  'setupScreen', 'welcomeScreen', 'splashScreen', 'questionScreen', 'breakScreen', 'answersScreen',
-  'scoreEntryScreen', 'finalScreen',
-  'setupCover', 'setupCoverImage', 'setupCoverPlaceholder', 'setupQuizTitle', 'setupQuizDescription',
-  'setupCategoryBadge', 'setupDifficultyBadge', 'setupAudienceBadge', 'setupQuestionCountBadge',
-  'setupRoundPreview', 'launchQuizBtn', 'printSheetsBtn', 'setupSourceLine', 'timerSettings',
-  'timerSecondsInput', 'splashSecondsInput', 'themeSelect', 'removeAllTeamsBtn', 'teamNameInput', 'addTeamBtn',
-  'teamList', 'teamCountNote',
-  'welcomeTitle', 'welcomeDescription', 'welcomeRoundPreview', 'backToSetupBtn', 'startQuizBtn',
-  'splashRoundLabel', 'splashCount',
-  'questionCard', 'questionHeader', 'progressDots', 'questionCategory', 'questionText', 'questionMedia', 'mcGrid',
-  'audioPlayer', 'prevQuestionBtn', 'keyHints', 'nextQuestionBtn',
-  'breakTitle', 'breakMessage', 'showAnswersBtn',
-  'answersTitle', 'answersList', 'reviewRoundChooser', 'answersButtons',
-  'scoreEntryTitle', 'scoreEntryList', 'scoreEntryButtons', 'leaderboardPanel', 'scoringGuidePanel',
+  // setup and presentation: the presenter's own table
+  ...PRESENTER_ELEMENT_IDS,
   // studio editor
   'creatorScreen', 'creatorBackToStudioBtn', 'creatorHeaderPackTitle', 'creatorDraftStatus',
   'creatorDraftStatusText', 'creatorStatusDismissBtn', 'creatorHeaderFinalizeBtn', 'creatorHeaderPlayBtn',
@@ -461,6 +446,7 @@ async function initApp() {
 bindHelp();
 bindAbout();
 bindTopBar();
+for (const part of [SetupScreen, PresenterFlow, PresenterKeys, PendingPresenterParts]) part.bind();
 
 // The shell's own start at the end of loading normally binds the sidebar; this covers a page
 // whose shell module is not there (a second call changes nothing).

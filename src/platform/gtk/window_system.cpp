@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "platform/gtk/bench_trace.hpp"
+#include "platform/gtk/byte_road.hpp"
 #include "platform/gtk/color_scheme.hpp"
 #include "platform/gtk/file_dialogs.hpp"
 #include "platform/gtk/file_drops.hpp"
@@ -86,13 +88,7 @@ class GtkWindowSystem final : public WindowSystem {
                        }
                      }),
                      nullptr);
-    if (g_getenv("NX_TRACE_LOAD")) {
-      // For the start-up benchmark: when the page has loaded, measured from process start.
-      g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-                         if (event == WEBKIT_LOAD_FINISHED) g_printerr("load-finished\n");
-                       }),
-                       nullptr);
-    }
+    attach_bench_trace(view);
     views_[spec.label] = view;
     webkit_web_view_load_uri(view, spec.url.c_str());
     gtk_widget_show_all(window);
@@ -189,6 +185,7 @@ class GtkWindowSystem final : public WindowSystem {
         "base-data-directory", config_.data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
     context_ = GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
     WebKitWebContext* ctx = context_.get();
+    load_byte_road_extension(ctx, std::string(kPageScheme) + "://localhost");
     // Each handler lives as long as this object, which outlives the loop.
     webkit_web_context_register_uri_scheme(ctx, kPageScheme, handle_scheme, &config_.hooks.page_file, nullptr);
     webkit_web_context_register_uri_scheme(ctx, kLocalFileScheme, handle_scheme, &config_.hooks.local_file, nullptr);
@@ -256,6 +253,7 @@ class GtkWindowSystem final : public WindowSystem {
     g_object_unref(content);
     if (!widget) return nullptr;
     auto* view = WEBKIT_WEB_VIEW(widget);
+    serve_byte_road(view, &config_.hooks.byte_call);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);

@@ -19,7 +19,6 @@ const POSTER_ASSETS_PREFIX = 'assets/';
 const POSTER_DATA_IMAGE_PREFIX = 'data:image/';
 const POSTER_LOGO = 'assets/logo-dark.png';
 const POSTER_LOGO_ALT = 'Noggintrix Trivia and Quiz Systems';
-const PACK_NOT_FOUND_TEXT = 'Quiz pack not found.';
 
 // Meta-bar label, official logo and delete tooltip by `source`; unknown sources read as official.
 const POSTER_SOURCES = Object.freeze({
@@ -151,6 +150,9 @@ function buildPosterCover(quiz) {
   const url = getCoverArtUrl(quiz);
   if (url) {
     const img = posterElement('img', 'poster-cover-img');
+    // Off-screen covers of a large library are neither fetched nor decoded until scrolled near.
+    img.setAttribute('loading', 'lazy');
+    img.setAttribute('decoding', 'async');
     img.setAttribute('alt', posterText(quiz.name));
     img.setAttribute('src', url);
     box.appendChild(img);
@@ -209,27 +211,20 @@ function posterIconButton(className, text, title, id) {
 // The Home and Library card
 
 /**
- * Loads the pack and shows the setup screen only when it loaded; otherwise says so. A missing
- * pack would otherwise leave the setup screen showing whichever pack was active before.
+ * Shows the setup screen, then makes the pack active there; the loader reports a pack that is
+ * gone and lets only the newest request change the active pack.
  */
 let latestCardOpen = 0;
 
 async function openPackFromCard(id) {
-  // Only the last card clicked may load and navigate, whichever read finishes first.
   const ticket = ++latestCardOpen;
+  navigateTo('setup');
   try {
-    const pack = await quizStorage.getQuiz(id);
-    if (ticket !== latestCardOpen) return;
-    if (!pack) {
-      posterToast(PACK_NOT_FOUND_TEXT);
-      return;
-    }
     if (typeof loadQuizPackById === 'function') await loadQuizPackById(id);
-    if (ticket !== latestCardOpen) return;
-    navigateTo('setup');
   } catch (err) {
     console.error('Failed to open quiz pack:', err);
-    posterToast(posterFailureText(err));
+    // A later click has its own outcome to report.
+    if (ticket === latestCardOpen) posterToast(posterFailureText(err));
   }
 }
 
@@ -332,6 +327,11 @@ function confirmDelete(quizName) {
 
 // ---------------------------------------------------------------------------------------------
 // Home and Library
+//
+// Each grid keeps the card it drew for every pack and, on the next drawing, keeps each card whose
+// pack still reads the same: with a thousand packs a redraw then costs a listing and a few new
+// cards, and no kept card loses the focus. A favourite change touches only the cards of that
+// pack and Home's choice of cards, from the last listing, without listing again.
 
 function gridMessage(text, isError) {
   return posterElement('p', `poster-grid-message${isError ? ' is-error' : ''}`, text);
@@ -372,6 +372,220 @@ async function listPacks() {
   return Object.values(await quizStorage.listQuizzes());
 }
 
+/** Everything a card shows of its pack, as one text: equal texts draw equal cards. */
+function posterSignature(pack) {
+  const counts = Array.isArray(pack.questions) ? posterCountLabel(pack) : [pack.questionCount, pack.roundCount];
+  return JSON.stringify([pack.id, pack.name, pack.description, pack.category, pack.difficulty, pack.source,
+    pack.isFavorite === true, getCoverArtUrl(pack), counts]);
+}
+
+/** Makes the children of `parent` exactly `nodes`, in order, moving only what has to move. */
+function placeChildren(parent, nodes) {
+  const wanted = new Set(nodes);
+  let kept = 0;
+  for (const child of [...parent.childNodes]) {
+    if (wanted.has(child)) kept += 1;
+    else child.remove();
+  }
+  if (kept === 0) {
+    parent.replaceChildren(...nodes);
+    return;
+  }
+  let cursor = parent.firstChild;
+  for (const node of nodes) {
+    if (node === cursor) cursor = cursor.nextSibling;
+    else parent.insertBefore(node, cursor);
+  }
+}
+
+// A long list goes in a page at a time: a few screenfuls at once, the next page when the list is
+// scrolled (or tabbed) near its end, so a thousand packs never cost a thousand cards up front.
+const CARDS_PER_PAGE = 60;
+// Covers of the first cards load at once; the rest wait until they are scrolled near.
+const EAGER_COVERS = 30;
+// How far below the visible part of the list the next page is already added.
+const REVEAL_MARGIN = '0px 0px 1200px 0px';
+// Focus on one of the last cards shown adds the next page, so Tab can walk the whole list.
+const REVEAL_ON_FOCUS = 6;
+
+class PosterGrid {
+  constructor(gridId, onFavToggle, onDelete) {
+    this.gridId = gridId;
+    this.onFavToggle = onFavToggle;
+    this.onDelete = onDelete;
+    this.cards = new Map(); // pack id -> { pack, signature, card (null until shown) }
+    this.entries = [];
+    this.revealed = 0;
+    this.grid = null;
+    this.observer = null;
+    this.watched = null;
+  }
+
+  element() {
+    return document.getElementById(this.gridId);
+  }
+
+  /**
+   * Shows one card per pack, in order, keeping every card whose pack reads the same; as many as
+   * were shown before (at least a page), and at least up to the pack `keepId`.
+   */
+  show(grid, packs, keepId) {
+    const next = new Map();
+    this.entries = packs.map((pack) => {
+      const id = posterText(pack.id);
+      const signature = posterSignature(pack);
+      const known = this.cards.get(id);
+      const entry = { pack, signature, card: known && known.card && known.signature === signature && !next.has(id) ? known.card : null };
+      if (!next.has(id)) next.set(id, entry);
+      return entry;
+    });
+    this.cards = next;
+    this.bind(grid);
+    const keepAt = keepId === undefined ? -1 : packs.findIndex((pack) => posterText(pack.id) === keepId);
+    this.revealed = Math.min(this.entries.length, Math.max(CARDS_PER_PAGE, this.revealed, keepAt + 1));
+    this.place();
+  }
+
+  revealMore() {
+    if (!this.grid || this.revealed >= this.entries.length) return;
+    this.revealed = Math.min(this.entries.length, this.revealed + CARDS_PER_PAGE);
+    this.place();
+  }
+
+  place() {
+    const shown = this.entries.slice(0, this.revealed);
+    shown.forEach((entry, index) => {
+      if (entry.card) return;
+      entry.card = createQuizPosterCard(entry.pack, this.onFavToggle, this.onDelete);
+      if (index < EAGER_COVERS) entry.card.querySelectorAll('.poster-cover-img').forEach((img) => img.setAttribute('loading', 'eager'));
+    });
+    placeChildren(this.grid, shown.map((entry) => entry.card));
+    this.watchEnd(shown.length < this.entries.length ? shown[shown.length - 1].card : null);
+  }
+
+  /** The next page follows when the last card shown comes near the visible part of the list. */
+  watchEnd(card) {
+    if (this.watched === card) return;
+    if (this.observer && this.watched) this.observer.unobserve(this.watched);
+    this.watched = card;
+    if (!card || typeof IntersectionObserver !== 'function') return;
+    if (!this.observer) {
+      const scroller = document.getElementById('mainContent');
+      this.observer = new IntersectionObserver((records) => {
+        if (records.some((record) => record.isIntersecting && record.target === this.watched)) this.revealMore();
+      }, { root: scroller && scroller.contains(this.grid) ? scroller : null, rootMargin: REVEAL_MARGIN });
+    }
+    this.observer.observe(card);
+  }
+
+  bind(grid) {
+    if (this.grid === grid) return;
+    this.grid = grid;
+    if (this.observer) this.observer.disconnect();
+    this.observer = null;
+    this.watched = null;
+    grid.addEventListener('focusin', (event) => {
+      if (grid !== this.grid) return;
+      const card = event.target instanceof Element ? event.target.closest('.poster-card') : null;
+      const at = card ? this.entries.findIndex((entry) => entry.card === card) : -1;
+      if (at >= 0 && at >= this.revealed - REVEAL_ON_FOCUS) this.revealMore();
+    });
+  }
+
+  showMessage(grid, text, isError) {
+    this.cards = new Map();
+    this.entries = [];
+    this.revealed = 0;
+    this.watchEnd(null);
+    grid.replaceChildren(gridMessage(text, isError));
+  }
+
+  /** Marks the pack's card (if shown) as a favourite or not, in place. */
+  setFavourite(id, favourite) {
+    const known = this.cards.get(id);
+    if (!known) return;
+    known.pack = { ...known.pack, isFavorite: favourite };
+    known.signature = posterSignature(known.pack);
+    const star = known.card && known.card.querySelector('.poster-fav-btn');
+    if (!star) return;
+    star.textContent = favourite ? '★' : '☆';
+    star.classList.toggle('is-favorite', favourite);
+  }
+}
+
+// The first time Home holds cards: once the pictures in view are decoded and the next frame is
+// painted, a performance mark, and a line for the start-up benchmark when the host listens.
+let homeDrawnMarked = false;
+
+function markHomeDrawn(grid) {
+  if (homeDrawnMarked || typeof requestAnimationFrame !== 'function') return;
+  homeDrawnMarked = true;
+  const screen = grid.closest('section') || grid;
+  const inView = [...screen.querySelectorAll('img')].filter((img) => {
+    const box = img.getBoundingClientRect();
+    return box.width > 0 && box.bottom > 0 && box.top < window.innerHeight;
+  });
+  Promise.all(inView.map((img) => img.decode().catch(() => {}))).then(() => {
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      warmedCovers = [];
+      if (typeof performance !== 'undefined' && performance.mark) performance.mark('nx-home-drawn');
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      if (handlers && handlers.nxtrace) handlers.nxtrace.postMessage('home-drawn');
+    }));
+  });
+}
+
+// The built-in packs' covers are fetched and decoded while the storage starts, so the first
+// cards find them ready; held until Home has been drawn once.
+let warmedCovers = [];
+
+function warmBuiltInCovers() {
+  if (typeof BUNDLED_PACKS !== 'object' || !BUNDLED_PACKS || typeof Image !== 'function') return;
+  for (const id of Object.keys(BUNDLED_PACKS)) {
+    const url = getCoverArtUrl({ ...BUNDLED_PACKS[id], id });
+    if (!url) continue;
+    const img = new Image();
+    img.decoding = 'async';
+    img.src = url;
+    img.decode().catch(() => {});
+    warmedCovers.push(img);
+  }
+}
+
+// The last listing, shared by both grids: Home chooses its cards from it after a favourite change.
+let listedPacks = [];
+
+function rememberListing(packs) {
+  listedPacks = packs;
+  return packs;
+}
+
+/** Moves the focus from a card that left its grid to the star of the card now in its place. */
+function keepStarFocus(grid, focused, neighbours) {
+  if (!focused || focused.isConnected) return;
+  const next = neighbours.find((card) => card && card.isConnected && card.parentNode === grid);
+  const nextStar = next && next.querySelector('.poster-fav-btn');
+  if (nextStar) nextStar.focus();
+}
+
+async function onFavouriteChanged(quiz) {
+  const id = posterText(quiz.id);
+  const listed = listedPacks.find((pack) => posterText(pack.id) === id);
+  const favourite = !(listed ? listed.isFavorite === true : quiz.isFavorite === true);
+  listedPacks = listedPacks.map((pack) => (posterText(pack.id) === id ? { ...pack, isFavorite: favourite } : pack));
+  homeGrid.setFavourite(id, favourite);
+  libraryGrid.setFavourite(id, favourite);
+  return HomeService.drawHome();
+}
+
+async function onPackDeleted() {
+  await LibraryService.renderLibrary();
+  await HomeService.renderHomeLibrary();
+}
+
+const homeGrid = new PosterGrid('featuredGridArea', onFavouriteChanged, onPackDeleted);
+const libraryGrid = new PosterGrid('libraryGridArea', onFavouriteChanged, onPackDeleted);
+
 const HomeService = {
   init() {
     bindClick('heroChooseQuizBtn', () => navigateTo('library'));
@@ -381,29 +595,33 @@ const HomeService = {
   },
 
   async renderHomeLibrary() {
-    const grid = document.getElementById('featuredGridArea');
+    const grid = homeGrid.element();
     if (!grid) return;
     try {
-      const packs = await listPacks();
-      const favourites = packs.filter((pack) => pack.isFavorite === true);
-      const shown = favourites.length > 0 ? favourites : packs;
-      if (shown.length === 0) {
-        grid.replaceChildren(gridMessage('No quizzes found in your library.', false));
-        return;
-      }
-      const onFavToggle = () => {
-        HomeService.renderHomeLibrary();
-        LibraryService.renderLibrary();
-      };
-      const onDelete = async () => {
-        await LibraryService.renderLibrary();
-        await HomeService.renderHomeLibrary();
-      };
-      grid.replaceChildren(...shown.map((pack) => createQuizPosterCard(pack, onFavToggle, onDelete)));
+      rememberListing(await listPacks());
+      this.drawHome();
     } catch (err) {
       console.error('Failed to render home library:', err);
-      grid.replaceChildren(gridMessage('Error loading library.', true));
+      homeGrid.showMessage(grid, 'Error loading library.', true);
     }
+  },
+
+  /** Home's cards from the last listing: the favourites, or every pack when none is marked. */
+  drawHome() {
+    const grid = homeGrid.element();
+    if (!grid) return;
+    const favourites = listedPacks.filter((pack) => pack.isFavorite === true);
+    const shown = favourites.length > 0 ? favourites : listedPacks;
+    if (shown.length === 0) {
+      homeGrid.showMessage(grid, 'No quizzes found in your library.', false);
+      return;
+    }
+    const focused = document.activeElement;
+    const focusedCard = focused && grid.contains(focused) ? focused.closest('.poster-card') : null;
+    const neighbours = focusedCard ? [focusedCard.nextElementSibling, focusedCard.previousElementSibling] : [];
+    homeGrid.show(grid, shown, focusedCard ? focusedCard.dataset.id : undefined);
+    if (focusedCard) keepStarFocus(grid, focused, neighbours);
+    markHomeDrawn(grid);
   },
 };
 
@@ -416,22 +634,18 @@ const LibraryService = {
   },
 
   async renderLibrary() {
-    const grid = document.getElementById('libraryGridArea');
+    const grid = libraryGrid.element();
     if (!grid) return;
     try {
-      const packs = await listPacks();
+      const packs = rememberListing(await listPacks());
       if (packs.length === 0) {
-        grid.replaceChildren(gridMessage('No installed quizzes found.', false));
+        libraryGrid.showMessage(grid, 'No installed quizzes found.', false);
         return;
       }
-      const redraw = () => {
-        LibraryService.renderLibrary();
-        HomeService.renderHomeLibrary();
-      };
-      grid.replaceChildren(...packs.map((pack) => createQuizPosterCard(pack, redraw, redraw)));
+      libraryGrid.show(grid, packs);
     } catch (err) {
       console.error('Failed to render library:', err);
-      grid.replaceChildren(gridMessage('Error loading library content.', true));
+      libraryGrid.showMessage(grid, 'Error loading library content.', true);
     }
   },
 };
@@ -467,4 +681,7 @@ window.HomeService = HomeService;
 window.LibraryService = LibraryService;
 window.StudioLibraryService = StudioLibraryService;
 
-if (typeof document !== 'undefined') document.addEventListener('DOMContentLoaded', startShell);
+if (typeof document !== 'undefined') {
+  warmBuiltInCovers();
+  document.addEventListener('DOMContentLoaded', startShell);
+}

@@ -49,7 +49,32 @@ var installPackage = (function () {
     }
   }
 
-  /** Writes every entry into the staging folder in map order; the JSON entries in their checked form. */
+  // Files are written a few at a time: the host works on them in parallel, and the page does
+  // not wait out each one's round trip in turn.
+  const WRITES_IN_FLIGHT = 4;
+
+  /**
+   * Runs the tasks, at most `limit` at once; after a failure no further task starts, and the
+   * failure of the earliest task is thrown once every started task has ended.
+   */
+  async function runFewAtATime(tasks, limit) {
+    const failures = [];
+    let next = 0;
+    const lane = async () => {
+      while (next < tasks.length && failures.length === 0) {
+        const index = next++;
+        try {
+          await tasks[index]();
+        } catch (err) {
+          failures.push({ index, err });
+        }
+      }
+    };
+    await Promise.all(Array.from({ length: Math.min(limit, tasks.length) }, lane));
+    if (failures.length > 0) throw failures.sort((a, b) => a.index - b.index)[0].err;
+  }
+
+  /** Writes every entry into the staging folder, folders first; the JSON entries in their checked form. */
   async function writeStaging(api, staging, files, quiz, manifest) {
     const folders = new Set([staging]);
     const ensureFolder = async (folder) => {
@@ -57,20 +82,22 @@ var installPackage = (function () {
       if (!(await api.exists(folder))) await api.mkdir(folder);
       folders.add(folder);
     };
+    const writes = [];
     for (const [path, bytes] of files) {
       const target = `${staging}/${path}`;
       if (path === PackageFormat.QUIZ) {
-        await api.writeTextFile(target, StorageFiles.indentedJson(quiz));
+        writes.push(() => api.writeTextFile(target, StorageFiles.indentedJson(quiz)));
       } else if (path === PackageFormat.MANIFEST) {
-        await api.writeTextFile(target, StorageFiles.indentedJson(manifest));
+        writes.push(() => api.writeTextFile(target, StorageFiles.indentedJson(manifest)));
       } else if (PackageFormat.isFolderEntry(path, bytes)) {
         await ensureFolder(target.replace(/\/+$/, ''));
       } else {
         const slash = target.lastIndexOf('/');
         await ensureFolder(target.slice(0, slash));
-        await api.writeFile(target, bytes);
+        writes.push(() => api.writeFile(target, bytes));
       }
     }
+    await runFewAtATime(writes, WRITES_IN_FLIGHT);
   }
 
   /** Moves the staging folder into quizzes/<id>; a replaced pack is put back if that fails. */

@@ -7,7 +7,8 @@
 //
 // Writing builds the whole archive in memory: every member DEFLATE-compressed (method 8), no
 // data descriptors, the UTF-8 flag only on names beyond ASCII. Members are compressed as they
-// are added, so the caller can drop each file's bytes once it is in.
+// are added, so the caller can drop each file's bytes once it is in; a large member that DEFLATE
+// cannot shrink goes in as stored DEFLATE blocks.
 
 var PackageZip = (function () {
   const SIG_LOCAL = 0x04034b50;
@@ -24,6 +25,13 @@ var PackageZip = (function () {
   const ZIP64_EXTRA = 0x0001;
   const INFLATE_CHUNK = 16384; // compressed bytes per step: one step yields at most ~17 MB
   const DEFLATE_LEVEL = 6;
+  // Pictures and clips are already compressed: DEFLATE cannot shrink them, and trying costs the
+  // export most of its time. A member this large is probed first, at a few places across it.
+  const PROBED_FROM = 256 * 1024;
+  const PROBES = 8;
+  const PROBE_BYTES = 16 * 1024;
+  const INCOMPRESSIBLE = 0.97; // compressed/original of every probe at or above this: store
+  const STORED_BLOCK = 65535;
   const VERSION = 20;
 
   const NOT_A_ZIP = 'The file is not a valid .nxquiz package (it is not a ZIP archive).';
@@ -244,6 +252,36 @@ var PackageZip = (function () {
     return /^[\x00-\x7f]*$/.test(text);
   }
 
+  /** True when DEFLATE would not shrink any of the probes spread across `bytes`. */
+  function looksIncompressible(bytes, level) {
+    if (bytes.length < PROBED_FROM) return false;
+    const step = Math.floor((bytes.length - PROBE_BYTES) / (PROBES - 1));
+    for (let i = 0; i < PROBES; i++) {
+      const probe = bytes.subarray(i * step, i * step + PROBE_BYTES);
+      if (fflate.deflateSync(probe, { level }).length < probe.length * INCOMPRESSIBLE) return false;
+    }
+    return true;
+  }
+
+  /** A DEFLATE stream of stored blocks only: the bytes as they are, framed every 65,535 bytes. */
+  function storedDeflate(bytes) {
+    const blocks = Math.max(1, Math.ceil(bytes.length / STORED_BLOCK));
+    const out = new Uint8Array(bytes.length + 5 * blocks);
+    let at = 0;
+    for (let block = 0; block < blocks; block++) {
+      const from = block * STORED_BLOCK;
+      const length = Math.min(STORED_BLOCK, bytes.length - from);
+      out[at] = block === blocks - 1 ? 1 : 0;
+      out[at + 1] = length & 0xff;
+      out[at + 2] = length >> 8;
+      out[at + 3] = ~length & 0xff;
+      out[at + 4] = (~length >> 8) & 0xff;
+      out.set(bytes.subarray(from, from + length), at + 5);
+      at += 5 + length;
+    }
+    return out;
+  }
+
   /** Collects DEFLATE members and answers the archive's bytes. */
   class ZipWriter {
     constructor({ date = new Date(), level = DEFLATE_LEVEL } = {}) {
@@ -257,7 +295,7 @@ var PackageZip = (function () {
     add(name, bytes) {
       const nameBytes = new TextEncoder().encode(name);
       if (nameBytes.length > 0xffff) fail(`The file name is too long for a package: ${name}`);
-      const data = fflate.deflateSync(bytes, { level: this.level });
+      const data = looksIncompressible(bytes, this.level) ? storedDeflate(bytes) : fflate.deflateSync(bytes, { level: this.level });
       const member = {
         nameBytes,
         utf8: !isAscii(name),
