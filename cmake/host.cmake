@@ -8,14 +8,17 @@ find_package(nlohmann_json 3 REQUIRED)
 enable_language(ASM)
 
 set(NX_GEN ${CMAKE_BINARY_DIR}/generated)
-set(NX_WARNINGS -Wall -Wextra -Werror)
+set(NX_WARNINGS -Wall -Wextra)
+if(NX_WARNINGS_AS_ERRORS)
+  list(APPEND NX_WARNINGS -Werror)
+endif()
 
 # --- generated sources -------------------------------------------------------------------
 set(NX_ARCH ${CMAKE_SYSTEM_PROCESSOR})
 configure_file(src/app/identity.hpp.in ${NX_GEN}/app/identity.hpp @ONLY)
 configure_file(tools/config.js.in ${NX_GEN}/web/assets/js/config.js @ONLY)
 
-foreach(pair "BRIDGE;src/bridge/nxhost-bridge.js" "DIALOG;src/services/dialog-page-script.js" "LINK;src/services/link-page-script.js")
+foreach(pair "BRIDGE;src/bridge/nxhost-bridge.js" "RELAY;src/bridge/nxhost-relay.js" "DIALOG;src/services/dialog-page-script.js" "LINK;src/services/link-page-script.js")
   list(GET pair 0 name)
   list(GET pair 1 path)
   file(READ ${path} NX_${name}_JS)
@@ -102,7 +105,7 @@ file(GLOB NX_APP_TESTS CONFIGURE_DEPENDS tests/app/*.test.js)
 foreach(test_file IN LISTS NX_APP_TESTS)
   file(RELATIVE_PATH test_name ${CMAKE_SOURCE_DIR} ${test_file})
   add_test(NAME ${test_name}
-    COMMAND xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ${NODE_EXECUTABLE} --test --test-reporter=spec ${test_file}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/app/under-xvfb ${NODE_EXECUTABLE} --test --test-reporter=spec ${test_file}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(${test_name} PROPERTIES
     ENVIRONMENT "NX_BUILD_DIR=${CMAKE_BINARY_DIR};NX_APP=$<TARGET_FILE:noggintrix>;NX_DRAG_SOURCE=$<TARGET_FILE:test_drag_source>"

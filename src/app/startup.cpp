@@ -1,13 +1,17 @@
 #include "app/startup.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_context.hpp"
 #include "app/app_local_data.hpp"
 #include "app/identity.hpp"
+#include "app/main_loop_post.hpp"
 #include "app/opened_urls.hpp"
 #include "app/page_scripts.hpp"
 #include "app/window_registry.hpp"
@@ -23,6 +27,7 @@
 #include "services/page_file_server.hpp"
 #include "services/window_service.hpp"
 #include "support/fatal.hpp"
+#include "support/private_folder.hpp"
 #include "support/worker_pool.hpp"
 
 namespace nx {
@@ -48,7 +53,6 @@ int run(int argc, char** argv) {
   // 1. The builder: everything the window system will need once it exists.
   platform::WindowSystemConfig builder;
   builder.product_name = std::string(identity::kProductName);
-  builder.data_dir = data_dir;
   builder.automation = automation;
   platform::WindowSystem* windows = nullptr;
 
@@ -62,9 +66,11 @@ int run(int argc, char** argv) {
   FileScope file_scope(data_dir);
   WorkerPool workers;
   const auto run_task = [&workers](std::function<void()> task) { workers.submit(std::move(task)); };
-  const auto post_to_main = [&windows](std::function<void()> work) { windows->post_to_main(std::move(work)); };
+  MainLoopPost main_loop;
+  const auto post_to_main = [&main_loop](std::function<void()> work) { main_loop(std::move(work)); };
   DialogService dialogs(windows, file_scope);
   builder.page_scripts.push_back(replace_all(std::string(page_scripts::kBridge), "__NX_CALL_KEY__", call_key));
+  builder.bridge_world_script = std::string(page_scripts::kBridgeRelay);
   builder.page_scripts.emplace_back(page_scripts::kDialog);
   FileService files({file_scope, run_task, post_to_main});
   LinkService links(windows);
@@ -100,6 +106,9 @@ int run(int argc, char** argv) {
     events.forget_window(label);
     registry.remove(label);
   };
+  builder.hooks.navigation_refused = [&links](const std::string&, const std::string& uri) {
+    if (auto opened = links.open_outside(uri); !opened) std::fprintf(stderr, "noggintrix: %s\n", opened.error().c_str());
+  };
   builder.hooks.drag_entered = [&events](const std::string&) { events.emit("drag-enter", nlohmann::json::object()); };
   builder.hooks.drag_left = [&events](const std::string&) { events.emit("drag-leave", nlohmann::json::object()); };
   builder.hooks.files_dropped = [&events, &file_scope](const std::string&, std::vector<std::string> paths) {
@@ -111,24 +120,49 @@ int run(int argc, char** argv) {
     events.emit("drag-drop", {{"paths", paths}});
   };
 
-  // 8. The application.
+  // 8. The application. Without a data folder the web view still needs a profile: a private
+  // one for this run only, never the working folder.
+  std::optional<PrivateFolder> private_profile;
+  if (data_dir.empty()) {
+    auto made = PrivateFolder::create("noggintrix-profile-");
+    if (!made) fatal_exit("the application could not be run: " + made.error());
+    private_profile.emplace(std::move(*made));
+  }
+  builder.data_dir = private_profile ? private_profile->path() : data_dir;
+  // A fatal error skips every destructor: the private profile goes first.
+  const auto fatal = [&private_profile](const std::string& message) {
+    if (private_profile) private_profile->remove();
+    fatal_exit(message);
+  };
   auto built = platform::create_window_system(std::move(builder));
-  if (!built) fatal_exit("the application could not be run: " + built.error());
+  if (!built) fatal("the application could not be run: " + built.error());
   std::unique_ptr<platform::WindowSystem> window_system = std::move(*built);
   windows = window_system.get();
+  main_loop.open(windows);
 
   // 9. The loop; the first turn opens main and stores the start-up files.
   window_system->run([&] {
     if (auto created = windows->create_window(context.main_window); !created) {
-      fatal_exit("Failed to setup app: " + created.error());
+      fatal("Failed to setup app: " + created.error());
     }
     registry.add(context.main_window.label);
-    auto kept = keep_startup_arguments(args_after_program);
-    if (!kept) fatal_exit("Failed to setup app: " + kept.error());
-    for (const auto& path : *kept) file_scope.admit_file(path);
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    auto kept = keep_startup_arguments(args_after_program, ec ? std::string() : cwd);
+    if (!kept) fatal("Failed to setup app: " + kept.error());
+    for (const auto& arg : *kept) {
+      if (const auto path = startup_argument_path(arg)) file_scope.admit_file(*path);
+    }
     opened_urls.store(std::move(*kept));
   });
-  return 0;
+
+  // Tasks still running are abandoned, not awaited: nothing they use is freed under them, and
+  // their answers go nowhere.
+  main_loop.close();
+  window_system.reset();
+  if (private_profile) private_profile->remove();
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace nx

@@ -3,7 +3,8 @@
 
 namespace nx {
 
-// Returns the process exit code once the last window has closed; fatal errors end the process.
+// Never returns: the process ends with exit code 0 once the last window has closed, or at a
+// fatal error.
 int run(int argc, char** argv);
 
 }  // namespace nx

@@ -13,6 +13,11 @@ std::string not_supported_text(std::string_view operation) {
 
 bool route_page_call(const RouterEnv& env, const PageCall& call, const CallOrigin& origin, const CallReply& reply) {
   if (!call_key_matches(env.call_key, call.call_key)) return false;
+  // Nothing, host commands included, is granted to a page of another origin.
+  if (!origin.from_builtin_page) {
+    reply.fail(not_allowed_text(call.operation));
+    return true;
+  }
 
   if (call.operation.find('.') != std::string::npos) {
     if (!is_granted(call.operation, origin)) {

@@ -17,9 +17,34 @@
 
   class TransportError extends Error {}
 
+  // The message channel lives in the bridge's own script world, which no other frame can
+  // reach; this page talks to it through document events that carry only text.
+  const relayWaiting = new Map();
+  let nextRelayId = 1;
+  document.addEventListener('nxhost-relay-answer', (event) => {
+    let answer;
+    try { answer = JSON.parse(String(event.detail)); } catch (_) { return; }
+    const waiter = relayWaiting.get(answer.id);
+    if (!waiter) return;
+    relayWaiting.delete(answer.id);
+    if ('text' in answer) waiter.resolve(answer.text);
+    else waiter.reject('the host could not be reached');
+  });
+  const relay = Object.freeze({
+    postMessage: (text) => new Promise((resolve, reject) => {
+      const id = nextRelayId++;
+      relayWaiting.set(id, { resolve, reject });
+      document.dispatchEvent(new CustomEvent('nxhost-relay-call', { detail: JSON.stringify({ id, message: text }) }));
+    }),
+  });
+
   function messageChannel() {
-    const handlers = window.webkit && window.webkit.messageHandlers;
-    return handlers && handlers.nxipc ? handlers.nxipc : null;
+    let present = false;
+    const pong = () => { present = true; };
+    document.addEventListener('nxhost-relay-pong', pong);
+    document.dispatchEvent(new CustomEvent('nxhost-relay-ping'));
+    document.removeEventListener('nxhost-relay-pong', pong);
+    return present ? relay : null;
   }
 
   function transportReady() {

@@ -37,7 +37,15 @@ platform::Response preflight_response() {
   return response;
 }
 
+platform::Response foreign_origin_response() {
+  platform::Response response = to_response(Reply::error(kForeignOriginText));
+  response.status = 403;
+  return response;
+}
+
 }  // namespace
+
+bool is_app_origin(const std::optional<std::string>& origin) { return origin && *origin == kPageOrigin; }
 
 bool is_builtin_page(std::string_view page_uri) {
   return page_uri.starts_with(kPageOrigin) && page_uri.size() > kPageOrigin.size() && page_uri[kPageOrigin.size()] == '/';
@@ -45,6 +53,12 @@ bool is_builtin_page(std::string_view page_uri) {
 
 void PageCallEndpoint::on_request(std::unique_ptr<platform::SchemeRequest> request) {
   std::shared_ptr<platform::SchemeRequest> shared(std::move(request));
+  // The engine sets Origin to the frame that makes the call; the view's address says nothing
+  // about a frame inside it.
+  if (!is_app_origin(shared->header("Origin"))) {
+    shared->respond(foreign_origin_response());
+    return;
+  }
   if (shared->method() == "OPTIONS") {
     shared->respond(preflight_response());
     return;
@@ -59,7 +73,7 @@ void PageCallEndpoint::on_request(std::unique_ptr<platform::SchemeRequest> reque
     shared->respond(to_response(Reply::error(call.error())));
     return;
   }
-  const CallOrigin origin{is_builtin_page(shared->page_uri()), shared->window_label()};
+  const CallOrigin origin{true, shared->window_label()};
   CallReply reply([shared](Reply answer) { shared->respond(to_response(answer)); });
   if (!route_page_call(router_, *call, origin, reply)) {
     if (dropped_.size() >= kMaxDroppedKept) dropped_.erase(dropped_.begin());

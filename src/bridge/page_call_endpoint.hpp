@@ -13,6 +13,10 @@ namespace nx {
 inline constexpr std::string_view kPageOrigin = "noggintrix://localhost";
 
 bool is_builtin_page(std::string_view page_uri);
+// An Origin header that names the app's pages, exactly.
+bool is_app_origin(const std::optional<std::string>& origin);
+
+inline constexpr std::string_view kForeignOriginText = "the page call comes from a page of another origin";
 
 // A call sent as JSON text ({operation, args, callback, error, key, bytes?}) by the fallback
 // channel and the descriptor road.

@@ -77,6 +77,8 @@ struct Hooks {
   std::function<void(ScriptMessage)> script_message;
   std::function<void(ByteCall)> byte_call;
   std::function<void(const std::string& label)> window_closed;
+  // A view was kept from leaving the app's origin at its top level; the address goes elsewhere.
+  std::function<void(const std::string& label, const std::string& uri)> navigation_refused;
   // Files dragged over a window that accepts drops: entering, leaving, dropped (absolute paths, in order).
   std::function<void(const std::string& label)> drag_entered;
   std::function<void(const std::string& label)> drag_left;
@@ -105,6 +107,9 @@ struct WindowSystemConfig {
   std::string product_name;              // message boxes and automation sessions name the app by it
   std::string data_dir;                  // the web view profile (local storage, IndexedDB)
   std::vector<std::string> page_scripts;  // injected at document start into built-in pages
+  // Runs in the bridge's own script world of each built-in page's top frame, the only place
+  // where the fallback message channel can be reached.
+  std::string bridge_world_script;
   std::span<const std::uint8_t> default_icon_rgba;  // 32 x 32
   bool automation = false;
   Hooks hooks;

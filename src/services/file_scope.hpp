@@ -13,6 +13,9 @@
 namespace nx {
 
 inline constexpr std::string_view kAppLocalDataBase = "appLocalData";
+// What the page's storage shows when the system names no data folder at all.
+inline constexpr std::string_view kNoDataFolderText =
+    "Packs cannot be saved: this system names no folder for the application's data (set HOME or XDG_DATA_HOME).";
 
 class FileScope {
  public:

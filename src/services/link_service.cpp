@@ -19,14 +19,15 @@ bool LinkService::handle(const PageCall& call, const CallOrigin&, const CallRepl
     reply.fail(url.error());
     return true;
   }
-  if (!is_openable_link(*url)) {
-    reply.fail("The link cannot be opened: only web, mail and phone links are allowed.");
-    return true;
-  }
-  auto opened = windows_->open_uri_with_default_handler(*url);
+  auto opened = open_outside(*url);
   if (opened) reply.succeed(nullptr);
   else reply.fail(opened.error());
   return true;
+}
+
+Result<void> LinkService::open_outside(std::string_view url) {
+  if (!is_openable_link(url)) return fail("The link cannot be opened: only web, mail and phone links are allowed.");
+  return windows_->open_uri_with_default_handler(url);
 }
 
 }  // namespace nx

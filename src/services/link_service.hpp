@@ -15,6 +15,8 @@ class LinkService final : public BridgeService {
  public:
   explicit LinkService(platform::WindowSystem*& windows) : windows_(windows) {}
   bool handle(const PageCall& call, const CallOrigin& origin, const CallReply& reply) override;
+  // Hands an address to the desktop; anything but an openable link is refused.
+  Result<void> open_outside(std::string_view url);
 
  private:
   platform::WindowSystem*& windows_;

@@ -38,6 +38,11 @@ LocalFileServer::Decision LocalFileServer::decide(std::string_view request_path)
 }
 
 void LocalFileServer::serve(std::unique_ptr<platform::SchemeRequest> request) const {
+  // The engine names no frame for a picture's request, only the view: it must show an app page.
+  if (!is_builtin_page(request->page_uri())) {
+    request->refuse("local files are served only to the application's own pages");
+    return;
+  }
   const auto decision = decide(request->path());
   if (decision.real_path.empty()) {
     request->refuse(decision.refusal);

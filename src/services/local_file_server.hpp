@@ -1,6 +1,6 @@
 // Serves pictures and clips of stored packs on nxfile://localhost/<percent-encoded absolute
-// path>: only files below the app-local-data folder (after resolving the real path), only
-// the media types the page shows, streamed from disk.
+// path>: only to views that show an app page, only files below the app-local-data folder
+// (after resolving the real path), only the media types the page shows, streamed from disk.
 #pragma once
 
 #include <memory>

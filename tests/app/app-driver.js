@@ -134,11 +134,13 @@ async function request(method, url, body) {
   }
 }
 
-async function startApp({ args = [], env = {}, dataHome = makeDataHome(), program = APP } = {}) {
+// An env value of undefined removes that variable; `cwd` is the app's working folder.
+async function startApp({ args = [], env = {}, dataHome = makeDataHome(), program = APP, cwd = undefined } = {}) {
   const inspectorPort = await freePort();
   const driverPort = await freePort();
   const app = spawn(program, ['--automation', ...args], {
     env: hostEnv({ XDG_DATA_HOME: dataHome, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, ...env }),
+    cwd,
     detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],
   });

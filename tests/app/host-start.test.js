@@ -43,7 +43,17 @@ test('a started app answers the page, keeps its start-up files once and exits 0 
     const pending = await app.eval(`
       const wrongKey = fetch('nxipc://localhost/get_diagnostics', { method: 'POST', body: '{}', headers: {
         'Content-Type': 'application/json', 'Nx-Callback': 'a', 'Nx-Error': 'b', 'Nx-Call-Key': 'not-the-key' } });
-      const fallback = window.webkit.messageHandlers.nxipc.postMessage(JSON.stringify({ operation: 'get_diagnostics', callback: 'a', error: 'b' }));
+      // The message channel is reached only through the bridge's relay.
+      const fallback = new Promise((resolve) => {
+        document.addEventListener('nxhost-relay-answer', function answered(e) {
+          const a = JSON.parse(e.detail);
+          if (a.id !== 'keyless') return;
+          document.removeEventListener('nxhost-relay-answer', answered);
+          resolve(a.text);
+        });
+        const message = JSON.stringify({ operation: 'get_diagnostics', callback: 'a', error: 'b' });
+        document.dispatchEvent(new CustomEvent('nxhost-relay-call', { detail: JSON.stringify({ id: 'keyless', message }) }));
+      });
       const timeout = new Promise((r) => setTimeout(() => r('pending'), 1500));
       return [await Promise.race([wrongKey.then(() => 'answered', () => 'failed'), timeout]), JSON.parse(await fallback)];`);
     assert.deepEqual(pending, ['pending', { ok: false, value: 'the page call has no call key' }]);

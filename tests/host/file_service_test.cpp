@@ -97,6 +97,52 @@ TEST_F(FileServiceTest, ScopeTable) {
   }
 }
 
+TEST_F(FileServiceTest, UnresolvablePathsAreNeitherAdmittedNorAllowed) {
+  fs::create_symlink(tmp / "outside/none.csv", tmp / "outside/broken.csv");
+  fs::create_symlink(tmp / "outside/none2.csv", tmp / "outside/broken2.csv");
+  fs::create_symlink(tmp / "outside/loop2", tmp / "outside/loop1");
+  fs::create_symlink(tmp / "outside/loop1", tmp / "outside/loop2");
+  fs::create_symlink(tmp / "nowhere", root / "dangling");
+  const std::string t = tmp.string();
+  for (const std::string& admitted :
+       std::vector<std::string>{t + "/outside/broken.csv", t + "/outside/loop1", t + "/missing-folder/start.csv", "",
+                                "relative.csv"}) {
+    scope->admit_file(admitted);
+    scope->admit_tree(admitted);
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {t + "/outside/broken.csv", ""},
+      {t + "/outside/broken2.csv", ""},  // one admitted broken link must not open the others
+      {t + "/outside/broken.csv/x", ""},
+      {t + "/outside/loop1", ""},
+      {t + "/outside/loop2", ""},
+      {t + "/missing-folder/start.csv", ""},
+      {"", ""},
+      {"relative.csv", ""},
+      {"dangling", "appLocalData"},
+      {"dangling/below", "appLocalData"},
+  };
+  for (const auto& [path, base] : cases) {
+    SCOPED_TRACE(path + " base=" + base);
+    const auto r = scope->resolve(path, base);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "forbidden path: " + path);
+    EXPECT_EQ(text(call("fs.exists", {{"path", path}, {"base", base}})), "forbidden path: " + path);
+  }
+  EXPECT_TRUE(scope->resolve(t + "/outside/admitted.txt", "").has_value());
+}
+
+TEST_F(FileServiceTest, ADataFolderThatCannotBeResolvedHoldsNothing) {
+  fs::create_symlink(tmp / "nowhere", tmp / "broken-data");
+  const FileScope broken((tmp / "broken-data").string());
+  for (const std::string& path : std::vector<std::string>{"/etc/passwd", (tmp / "outside/secret.txt").string(), root.string()}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(broken.resolve(path, "").has_value());
+    EXPECT_FALSE(broken.is_below_root(path));
+  }
+  EXPECT_FALSE(broken.resolve("x.json", "appLocalData").has_value());
+}
+
 TEST_F(FileServiceTest, OperationsAndTheirTexts) {
   const nlohmann::json base = {{"base", "appLocalData"}};
   auto with = [&](nlohmann::json extra) {

@@ -16,15 +16,48 @@ namespace nx {
 namespace {
 
 TEST(StartupArguments, KeepsEverythingButDoubleDashOptionsInOrder) {
-  const auto kept = keep_startup_arguments({"--x", "/b.csv", "-", "", "--", "/a.nxquiz", "--automation", "-v"});
+  const auto kept = keep_startup_arguments({"--x", "/b.csv", "-", "", "--", "/a.nxquiz", "--automation", "-v"}, "");
   ASSERT_TRUE(kept);
   EXPECT_EQ(*kept, (std::vector<std::string>{"/b.csv", "-", "", "/a.nxquiz", "-v"}));
 }
 
+TEST(StartupArguments, RelativePathsBecomeAbsoluteAgainstTheWorkingFolder) {
+  const auto kept = keep_startup_arguments(
+      {"pack.nxquiz", "./sub/../q.csv", "-", "", "/abs.csv", "file:///a%20b.csv", "FILE:/x", "https://h/p.nxquiz"},
+      "/home/u/quiz night");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, (std::vector<std::string>{"/home/u/quiz night/pack.nxquiz", "/home/u/quiz night/q.csv",
+                                             "-", "", "/abs.csv", "file:///a%20b.csv", "FILE:/x",
+                                             "https://h/p.nxquiz"}));
+}
+
 TEST(StartupArguments, NonUtf8ArgumentIsAnError) {
-  EXPECT_FALSE(keep_startup_arguments({"/ok", std::string("/bad\xff")}));
-  EXPECT_FALSE(keep_startup_arguments({std::string("--opt\xc3")}));  // even options must be text
-  EXPECT_TRUE(keep_startup_arguments({"/caf\xc3\xa9.nxquiz"}));
+  EXPECT_FALSE(keep_startup_arguments({"/ok", std::string("/bad\xff")}, "/w"));
+  EXPECT_FALSE(keep_startup_arguments({std::string("--opt\xc3")}, "/w"));  // even options must be text
+  EXPECT_TRUE(keep_startup_arguments({"/caf\xc3\xa9.nxquiz"}, "/w"));
+}
+
+TEST(StartupArguments, LocalPathAdmittedForEachArgument) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"/tmp/a b.csv", "/tmp/a b.csv"},
+      {"file:///a%20b.csv", "/a b.csv"},
+      {"file://localhost/x", "/x"},
+      {"file://LocalHost/x/y.nxquiz", "/x/y.nxquiz"},
+      {"file:/x", "/x"},
+      {"File:///caf%C3%A9.csv", "/caf\xc3\xa9.csv"},
+      {"file:///a.csv?query#frag", "/a.csv"},
+      {"file://host/x", std::nullopt},
+      {"file://localhost.evil/x", std::nullopt},
+      {"file://localhost", std::nullopt},
+      {"file:relative.csv", std::nullopt},
+      {"file:///bad%zz", std::nullopt},
+      {"file:///nul%00.csv", std::nullopt},
+      {"file:///not-utf8%FF.csv", std::nullopt},
+      {"https://example.com/a.nxquiz", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+  };
+  for (const auto& [arg, expected] : cases) EXPECT_EQ(startup_argument_path(arg), expected) << arg;
 }
 
 TEST(AppLocalData, FromTheEnvironment) {

@@ -11,6 +11,7 @@
 #include "platform/gtk/file_dialogs.hpp"
 #include "platform/gtk/file_drops.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/navigation_guard.hpp"
 #include "platform/gtk/scheme_request.hpp"
 #include "platform/platform.hpp"
 
@@ -22,6 +23,7 @@ constexpr const char* kPageScheme = "noggintrix";
 constexpr const char* kLocalFileScheme = "nxfile";
 constexpr const char* kPageCallScheme = "nxipc";
 constexpr const char* kMessageHandler = "nxipc";
+constexpr const char* kBridgeWorld = "nxhost-bridge";
 constexpr const char* kBuiltInPattern = "noggintrix://localhost/*";
 
 void handle_scheme(WebKitURISchemeRequest* request, gpointer user_data) {
@@ -221,7 +223,14 @@ class GtkWindowSystem final : public WindowSystem {
       webkit_user_content_manager_add_script(content, script);
       webkit_user_script_unref(script);
     }
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+    // The message channel exists only in the bridge's own world, and only the top frame of a
+    // built-in page runs a script there: no other frame, whatever its origin, can post to it.
+    WebKitUserScript* relay =
+        webkit_user_script_new_for_world(config_.bridge_world_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow, nullptr);
+    webkit_user_content_manager_add_script(content, relay);
+    webkit_user_script_unref(relay);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, kBridgeWorld);
     g_signal_connect(content, "script-message-with-reply-received::nxipc",
                      G_CALLBACK(+[](WebKitUserContentManager* ucm, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
                        const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(ucm), "nx-window-label"));
@@ -250,18 +259,9 @@ class GtkWindowSystem final : public WindowSystem {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     if (g_getenv("NX_CONSOLE_TO_STDOUT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) -> gboolean {
-                       if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-                       auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-                       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                       // A dropped file must never replace the page.
-                       if (uri && g_str_has_prefix(uri, "file:")) {
-                         webkit_policy_decision_ignore(decision);
-                         return TRUE;
-                       }
-                       return FALSE;
-                     }),
-                     nullptr);
+    guard_navigation(view, [this, label](const std::string& uri) {
+      if (config_.hooks.navigation_refused) config_.hooks.navigation_refused(label, uri);
+    });
     return view;
   }
 
