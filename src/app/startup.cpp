@@ -14,6 +14,7 @@
 #include "app/main_loop_post.hpp"
 #include "app/opened_urls.hpp"
 #include "app/page_scripts.hpp"
+#include "app/web_renderer.hpp"
 #include "app/window_registry.hpp"
 #include "bridge/call_key.hpp"
 #include "bridge/call_router.hpp"
@@ -48,6 +49,8 @@ int run(int argc, char** argv) {
   const std::vector<std::string> args_after_program(argv + std::min(argc, 1), argv + argc);
   const bool automation = std::ranges::find(args_after_program, kAutomationFlag) != args_after_program.end();
   const EnvLookup env = process_environment();
+  // First of all: no thread exists yet, and the web processes started later inherit it.
+  choose_web_renderer(env);
   const std::string data_dir = find_app_local_data_dir(env).value_or("");
 
   // 1. The builder: everything the window system will need once it exists.
