@@ -7,7 +7,8 @@
 // - time to the load event, for comparison with earlier figures;
 // - PSS of the process and every process below it (the web engine's), summed from
 //   /proc/<pid>/smaps_rollup after IDLE_MS of idle, with a per-process and per-mapping split.
-// APP_ENV / BARE_ENV add environment settings to one side, e.g. a WebKit rendering switch.
+// APP_ENV / BARE_ENV add environment settings to one side, e.g. a WebKit rendering switch;
+// OTHER_ENV adds a third side, the app with those settings, to compare two ways in one run.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -39,6 +40,9 @@ const TARGETS = {
     mark: 'trace drawn',
   },
 };
+if (process.env.OTHER_ENV) {
+  TARGETS.other = { ...TARGETS.app, env: (data) => ({ XDG_DATA_HOME: data, ...extraEnv(process.env.OTHER_ENV) }) };
+}
 
 function children() {
   const byParent = new Map();
@@ -203,10 +207,11 @@ function summary(runs) {
   for (const target of Object.values(TARGETS)) {
     if (!fs.existsSync(target.command)) throw new Error(`${target.command} is missing: build it first (see README.md)`);
   }
-  const runs = { app: [], bare: [] };
+  const names = Object.keys(TARGETS);
+  const runs = Object.fromEntries(names.map((name) => [name, []]));
   for (let i = 0; i < RUNS; i++) {
-    // Alternate which goes first, so neither always meets a cold or a warm cache.
-    const order = i % 2 ? ['bare', 'app'] : ['app', 'bare'];
+    // Rotate which goes first, so none always meets a cold or a warm cache.
+    const order = names.map((_, k) => names[(i + k) % names.length]);
     for (const name of order) {
       const data = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-'));
       try {
@@ -220,6 +225,12 @@ function summary(runs) {
   const bare = summary(runs.bare);
   console.log(`runs: ${RUNS} each, interleaved; PSS after ${IDLE_MS} ms idle`);
   if (process.env.APP_ENV || process.env.BARE_ENV) console.log(`app with ${process.env.APP_ENV || '-'}; bare with ${process.env.BARE_ENV || '-'}`);
+  if (runs.other) {
+    const other = summary(runs.other);
+    console.log(`other side, the app with ${process.env.OTHER_ENV}: drawn ${other.drawn.toFixed(1)} ms (ratio ${(other.drawn / bare.drawn).toFixed(2)}), ` +
+      `load ${other.load.toFixed(1)} ms, PSS ${mb(other.pss).toFixed(1)} MB (difference ${mb(other.pss - bare.pss).toFixed(1)}), ` +
+      `USS ${mb(other.uss).toFixed(1)}, anonymous ${mb(other.anon).toFixed(1)}, web process anonymous ${mb(other.byKind['WebKitWebProces anonymous'] || 0).toFixed(1)} MB`);
+  }
   console.log(`start to drawn, median ms: app ${app.drawn.toFixed(1)}, bare ${bare.drawn.toFixed(1)}, ratio ${(app.drawn / bare.drawn).toFixed(2)} (target <= 1.30)`);
   console.log(`start to load event, median ms: app ${app.load.toFixed(1)}, bare ${bare.load.toFixed(1)}, ratio ${(app.load / bare.load).toFixed(2)}`);
   console.log(`PSS of all processes, median MB: app ${mb(app.pss).toFixed(1)}, bare ${mb(bare.pss).toFixed(1)}, difference ${mb(app.pss - bare.pss).toFixed(1)} (target <= 60)`);
