@@ -186,7 +186,8 @@ async function answerDialog(title, steps) {
   for (const step of steps) {
     if (step.type) xdo('type', '--delay', '20', step.type);
     if (step.key) xdo('key', step.key);
-    await delay(300);
+    // A key may open a field (Ctrl+L's location entry) that must exist before typing starts.
+    await delay(step.key ? 700 : 300);
   }
 }
 

@@ -10,8 +10,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { startApp, delay, answerDialog } = require('./app-driver.js');
 
+// Generous: under a loaded machine the dialog can take seconds to hand its answer back.
 async function waitForAnswer(app) {
-  for (let i = 0; i < 50; i++) {
+  for (let i = 0; i < 200; i++) {
     const done = await app.eval("return 'answer' in window.__dialog ? window.__dialog : null;");
     if (done) return done.answer;
     await delay(100);
