@@ -74,7 +74,7 @@ file(GLOB NX_GTK_SOURCES CONFIGURE_DEPENDS src/platform/gtk/*.cpp)
 
 add_library(nx_core STATIC ${NX_CORE_SOURCES} ${NX_GEN}/app/default_window_icon.cpp)
 target_include_directories(nx_core PUBLIC src ${NX_GEN})
-target_link_libraries(nx_core PUBLIC nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::BROTLI Threads::Threads)
+target_link_libraries(nx_core PUBLIC nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::BROTLI PkgConfig::CURL Threads::Threads)
 target_compile_options(nx_core PRIVATE ${NX_WARNINGS})
 
 add_library(nx_page_files STATIC ${NX_GEN}/page_files_table.cpp ${NX_GEN}/page_files_blob.S)
