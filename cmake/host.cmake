@@ -100,6 +100,16 @@ if(NX_HOST_TESTS)
   gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 60)
 endif()
 
+# The verified download against the pack service stand-in, which the wrapper starts and whose
+# test authority it makes this one test process trust.
+add_executable(pack_download_service_tests tests/host/service/pack_download_service_test.cpp)
+target_link_libraries(pack_download_service_tests PRIVATE nx_core GTest::gtest_main)
+target_compile_options(pack_download_service_tests PRIVATE ${NX_WARNINGS})
+add_test(NAME host/pack_download_service
+  COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/pack-service/with-pack-service.js
+          -- $<TARGET_FILE:pack_download_service_tests>)
+set_tests_properties(host/pack_download_service PROPERTIES TIMEOUT 300)
+
 # --- whole-app tests ---------------------------------------------------------------------------
 file(GLOB NX_APP_TESTS CONFIGURE_DEPENDS tests/app/*.test.js)
 foreach(test_file IN LISTS NX_APP_TESTS)
