@@ -38,4 +38,12 @@ function makeTestAuthority(dir) {
   };
 }
 
-module.exports = { makeTestAuthority };
+/** A certificate for 127.0.0.1 that signs itself, which no client may accept. */
+function makeStrangerCertificate(dir) {
+  openssl(['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes',
+    '-keyout', 'stranger.key', '-out', 'stranger.pem', '-days', DAYS, '-subj', '/CN=127.0.0.1',
+    '-addext', 'subjectAltName=IP:127.0.0.1,DNS:localhost'], dir);
+  return { certFile: path.join(dir, 'stranger.pem'), keyFile: path.join(dir, 'stranger.key') };
+}
+
+module.exports = { makeTestAuthority, makeStrangerCertificate };

@@ -279,7 +279,7 @@ function createHandler(state, listener) {
 
   return function handle(req, res) {
     const url = new URL(req.url, 'http://stand-in');
-    const origin = listener === 'tls' ? state.origin : state.plainOrigin;
+    const origin = { tls: state.origin, plain: state.plainOrigin, untrusted: state.untrustedOrigin }[listener];
     if (url.pathname.startsWith('/control/')) return control(req, res, url);
     record(req, url);
     if (req.method === 'OPTIONS') {

@@ -9,7 +9,7 @@ const http = require('node:http');
 const https = require('node:https');
 const os = require('node:os');
 const path = require('node:path');
-const { makeTestAuthority } = require('./authority');
+const { makeStrangerCertificate, makeTestAuthority } = require('./authority');
 const { buildPackages } = require('./packages');
 const { FAULTS, createHandler, isKnownFault, resetFaults } = require('./routes');
 
@@ -99,6 +99,7 @@ async function main() {
     timers: new Set(),
     origin: '',
     plainOrigin: '',
+    untrustedOrigin: null,
   };
   resetFaults(state);
   Object.assign(state.faults, options.faults);
@@ -118,9 +119,15 @@ async function main() {
     }, createHandler(state, 'tls'));
     // A second, plain listener: the target of the downgrade redirect, which a client must refuse.
     const plain = http.createServer(createHandler(state, 'plain'));
-    servers.push(main, plain);
+    // A third, with a certificate nobody vouches for: a client that accepts it does not verify.
+    const stranger = makeStrangerCertificate(stateDir);
+    const untrusted = https.createServer({
+      cert: fs.readFileSync(stranger.certFile), key: fs.readFileSync(stranger.keyFile),
+    }, createHandler(state, 'untrusted'));
+    servers.push(main, plain, untrusted);
     state.origin = `https://${HOST}:${await listen(main, options.port)}`;
     state.plainOrigin = `http://${HOST}:${await listen(plain, 0)}`;
+    state.untrustedOrigin = `https://${HOST}:${await listen(untrusted, 0)}`;
   }
 
   const shutdown = () => {
@@ -143,6 +150,7 @@ async function main() {
   const ready = {
     url: state.origin,
     plainUrl: state.plainOrigin,
+    untrustedUrl: state.untrustedOrigin,
     controlUrl: `${state.origin}/control`,
     caFile,
     stateDir,

@@ -2,7 +2,7 @@
 'use strict';
 // with-pack-service.js [stand-in options] -- COMMAND [ARGS...]
 // Starts the stand-in, runs COMMAND under trust-authority with NX_PACK_SERVICE_URL,
-// NX_PACK_SERVICE_PLAIN_URL and NX_PACK_SERVICE_CA set, stops the stand-in and exits with
+// NX_PACK_SERVICE_PLAIN_URL, NX_PACK_SERVICE_UNTRUSTED_URL and NX_PACK_SERVICE_CA set, stops the stand-in and exits with
 // COMMAND's status.
 
 const { spawn } = require('node:child_process');
@@ -22,6 +22,7 @@ async function main() {
     ...process.env,
     NX_PACK_SERVICE_URL: service.url,
     NX_PACK_SERVICE_PLAIN_URL: service.plainUrl,
+    NX_PACK_SERVICE_UNTRUSTED_URL: service.untrustedUrl || '',
     NX_PACK_SERVICE_CA: service.caFile || '',
   };
   const [program, ...args] = service.caFile

@@ -186,6 +186,17 @@ TEST_F(PackDownloadService, UnknownPackIsUnavailable) {
   EXPECT_TRUE(leftovers().empty());
 }
 
+TEST_F(PackDownloadService, AServerNobodyVouchesForIsRefused) {
+  // The same routes behind a self-signed certificate: verification is on, so nothing arrives.
+  server_ = env_or_empty("NX_PACK_SERVICE_UNTRUSTED_URL");
+  ASSERT_FALSE(server_.empty());
+  const auto answer = download("world-capitals");
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), text::kCannotConnect);
+  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(control("requests").empty());
+}
+
 TEST_F(PackDownloadService, SendsOnlyTheClientsDefaultHeadersToTheBaseWithoutItsTrailingSlashes) {
   server_ = base_ + "//";
   ASSERT_TRUE(download("science-starter"));
