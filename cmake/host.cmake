@@ -74,7 +74,7 @@ file(GLOB NX_GTK_SOURCES CONFIGURE_DEPENDS src/platform/gtk/*.cpp)
 
 add_library(nx_core STATIC ${NX_CORE_SOURCES} ${NX_GEN}/app/default_window_icon.cpp)
 target_include_directories(nx_core PUBLIC src ${NX_GEN})
-target_link_libraries(nx_core PUBLIC nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::BROTLI Threads::Threads)
+target_link_libraries(nx_core PUBLIC nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::BROTLI PkgConfig::CURL Threads::Threads)
 target_compile_options(nx_core PRIVATE ${NX_WARNINGS})
 
 add_library(nx_page_files STATIC ${NX_GEN}/page_files_table.cpp ${NX_GEN}/page_files_blob.S)
@@ -99,6 +99,16 @@ if(NX_HOST_TESTS)
   include(GoogleTest)
   gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 60)
 endif()
+
+# The verified download against the pack service stand-in, which the wrapper starts and whose
+# test authority it makes this one test process trust.
+add_executable(pack_download_service_tests tests/host/service/pack_download_service_test.cpp)
+target_link_libraries(pack_download_service_tests PRIVATE nx_core GTest::gtest_main)
+target_compile_options(pack_download_service_tests PRIVATE ${NX_WARNINGS})
+add_test(NAME host/pack_download_service
+  COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/pack-service/with-pack-service.js
+          -- $<TARGET_FILE:pack_download_service_tests>)
+set_tests_properties(host/pack_download_service PROPERTIES TIMEOUT 300)
 
 # --- whole-app tests ---------------------------------------------------------------------------
 file(GLOB NX_APP_TESTS CONFIGURE_DEPENDS tests/app/*.test.js)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "commands/commands.hpp"
 
@@ -13,6 +15,7 @@ constexpr auto kCommands = std::to_array<CommandSpec>({
     {"get_opened_urls", RunsOn::MainThread, &commands::get_opened_urls},
     {"get_app_local_data_dir", RunsOn::MainThread, &commands::get_app_local_data_dir},
     {"get_diagnostics", RunsOn::MainThread, &commands::get_diagnostics},
+    {"download_owned_pack", RunsOn::Thread, &commands::download_owned_pack},
 });
 
 Reply to_reply(const CommandResult& result) {
@@ -37,10 +40,19 @@ bool dispatch_command(const DispatchEnv& env, const PageCall& call, const CallRe
     reply.send(to_reply(it->run(env.commands, call.args)));
     return true;
   }
-  env.run_task([run = it->run, &commands = env.commands, args = call.args, reply, post = env.post_to_main] {
+  auto task = [run = it->run, &commands = env.commands, args = call.args, reply, post = env.post_to_main] {
     auto answer = std::make_shared<Reply>(to_reply(run(commands, args)));
     post([reply, answer] { reply.send(std::move(*answer)); });
-  });
+  };
+  if (it->runs_on == RunsOn::Task) {
+    env.run_task(std::move(task));
+    return true;
+  }
+  try {
+    std::thread(std::move(task)).detach();  // abandoned, like the pool's tasks, at exit
+  } catch (const std::system_error&) {
+    reply.send(Reply::error("The command could not be started."));
+  }
   return true;
 }
 

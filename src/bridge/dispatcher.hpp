@@ -11,7 +11,9 @@
 
 namespace nx {
 
-enum class RunsOn { MainThread, Task };
+// Thread: a task that may wait on the network without end (no time-outs) gets a thread of its
+// own, so it never holds one of the pool's workers that the file service needs.
+enum class RunsOn { MainThread, Task, Thread };
 
 struct CommandSpec {
   std::string_view name;

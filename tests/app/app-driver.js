@@ -134,11 +134,13 @@ async function request(method, url, body) {
   }
 }
 
-// An env value of undefined removes that variable; `cwd` is the app's working folder.
-async function startApp({ args = [], env = {}, dataHome = makeDataHome(), program = APP, cwd = undefined } = {}) {
+// An env value of undefined removes that variable; `cwd` is the app's working folder;
+// `launcher` is a command line the app runs under (e.g. tools/pack-service/trust-authority).
+async function startApp({ args = [], env = {}, dataHome = makeDataHome(), program = APP, cwd = undefined, launcher = [] } = {}) {
   const inspectorPort = await freePort();
   const driverPort = await freePort();
-  const app = spawn(program, ['--automation', ...args], {
+  const [command, ...commandArgs] = [...launcher, program, '--automation', ...args];
+  const app = spawn(command, commandArgs, {
     env: hostEnv({ XDG_DATA_HOME: dataHome, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`, ...env }),
     cwd,
     detached: true,
