@@ -13,6 +13,7 @@ constexpr auto kCommands = std::to_array<CommandSpec>({
     {"get_opened_urls", RunsOn::MainThread, &commands::get_opened_urls},
     {"get_app_local_data_dir", RunsOn::MainThread, &commands::get_app_local_data_dir},
     {"get_diagnostics", RunsOn::MainThread, &commands::get_diagnostics},
+    {"open_noggintrix_url", RunsOn::MainThread, &commands::open_noggintrix_url},
 });
 
 Reply to_reply(const CommandResult& result) {
