@@ -290,27 +290,21 @@ test('a double click on "Check for updates" sends one request', async () => {
 });
 
 test('the download page: only an announced link, handed to the host once per click burst', async (t) => {
-  await t.test('nothing announced: nothing invoked', async () => {
-    const { host, ctx } = load({ reply: NO_UPDATE });
-    try {
-      await ctx.AppUpdateService.openDownload();
-      await ctx.AppUpdateService.check({ manual: true });
-      await ctx.AppUpdateService.openDownload();
-      assert.equal(host.callsOf('invoke').filter((c) => c.args[0] === 'open_noggintrix_url').length, 0);
-    } finally {
-      host.cleanup();
-    }
-  });
-  await t.test('empty link: nothing invoked', async () => {
-    const { host, ctx } = load({ reply: { ...UPDATE, downloadPageUrl: '' } });
-    try {
-      await ctx.AppUpdateService.check({ manual: true });
-      await ctx.AppUpdateService.openDownload();
-      assert.equal(host.callsOf('invoke').filter((c) => c.args[0] === 'open_noggintrix_url').length, 0);
-    } finally {
-      host.cleanup();
-    }
-  });
+  const invoked = (host) => host.callsOf('invoke').filter((c) => c.args[0] === 'open_noggintrix_url').length;
+  for (const [label, reply] of [['nothing announced', NO_UPDATE], ['empty link', { ...UPDATE, downloadPageUrl: '' }],
+    ['no link', { ...UPDATE, downloadPageUrl: undefined }]]) {
+    await t.test(`${label}: nothing invoked`, async () => {
+      const { host, ctx } = load({ reply });
+      try {
+        await ctx.AppUpdateService.openDownload();
+        await ctx.AppUpdateService.check({ manual: true });
+        await ctx.AppUpdateService.openDownload();
+        assert.equal(invoked(host), 0);
+      } finally {
+        host.cleanup();
+      }
+    });
+  }
   await t.test('the link as the service sent it; a refusal is not shown; a double click opens once', async () => {
     const { host, ctx, el } = load();
     const opened = [];
