@@ -31,6 +31,11 @@ test('download-page links reach the desktop only as serialised links of the web 
     const first = `https://downloads.${domain}/get?v=1%202#x`;
     await waitFor('the desktop to open the link', () => desktop.opened().includes(first));
 
+    // Long enough to overflow the stack of a link check built on std::regex.
+    const long = `https://${domain}/${'a'.repeat(60000)}`;
+    assert.deepEqual(await open(long), { ok: true, v: null });
+    await waitFor('the desktop to open the long link', () => desktop.opened().includes(long));
+
     for (const refused of [`http://${domain}/`, `https://${domain}.evil.example/`, `https://user@${domain}/`, `https://${domain}./`]) {
       assert.deepEqual(await open(refused), { ok: false, v: 'Only secure Noggintrix links can be opened.', isString: true }, refused);
     }
@@ -67,7 +72,7 @@ test('download-page links reach the desktop only as serialised links of the web 
     const second = `https://${domain}/download/linux?from=%3C1.0.4%3E`;
     await waitFor('the desktop to open the download page', () => desktop.opened().includes(second));
     await delay(500);
-    assert.deepEqual(desktop.opened(), [first, second], 'nothing else was opened');
+    assert.deepEqual(desktop.opened(), [first, long, second], 'nothing else was opened');
   } finally {
     await app.close();
   }

@@ -134,6 +134,14 @@ TEST_F(OpenNoggintrixUrl, OtherLinksAreRefusedAndNothingIsOpened) {
   }
 }
 
+TEST_F(OpenNoggintrixUrl, AVeryLongLinkIsOpenedWhole) {
+  const std::string url = with_domain("https://{d}/") + std::string(4 << 20, 'a') + "?" + std::string(1 << 20, 'q');
+  const Reply r = call({{"url", url}});
+  EXPECT_TRUE(r.ok);
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed.front(), url);
+}
+
 TEST_F(OpenNoggintrixUrl, OpenerFailureIsReportedWithItsOwnText) {
   opener_fault = "Operation not supported";
   const Reply r = call({{"url", with_domain("https://{d}/download")}});
