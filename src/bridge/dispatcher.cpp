@@ -16,6 +16,7 @@ constexpr auto kCommands = std::to_array<CommandSpec>({
     {"get_app_local_data_dir", RunsOn::MainThread, &commands::get_app_local_data_dir},
     {"get_diagnostics", RunsOn::MainThread, &commands::get_diagnostics},
     {"download_owned_pack", RunsOn::Thread, &commands::download_owned_pack},
+    {"open_noggintrix_url", RunsOn::MainThread, &commands::open_noggintrix_url},
 });
 
 Reply to_reply(const CommandResult& result) {

@@ -2,7 +2,9 @@
 // window operations of later commands. Built once by the start-up; commands never own state.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "app/app_local_data.hpp"
 #include "app/opened_urls.hpp"
@@ -13,6 +15,8 @@ namespace nx {
 struct CommandEnv {
   OpenedUrls& opened_urls;
   EnvLookup env;
+  // Hands a link to the desktop's default handler; waits for its answer.
+  std::function<Result<void>(std::string_view)> open_link = nullptr;
 };
 
 using CommandResult = Result<nlohmann::json>;

@@ -1,15 +1,28 @@
 #include "services/link_service.hpp"
 
-#include <regex>
 #include <string>
 
 #include "bridge/args.hpp"
 
 namespace nx {
 
+namespace {
+
+bool is_word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+// A scan rather than a regular expression: std::regex recurses per character and overflows the
+// stack on a link of some tens of thousands of characters.
 bool is_openable_link(std::string_view url) {
-  static const std::regex kOpenable(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
-  return std::regex_search(std::string(url), kOpenable);
+  for (const std::string_view prefix : {"mailto:", "tel:", "http://", "https://"}) {
+    if (!url.starts_with(prefix)) continue;
+    const std::string_view rest = url.substr(prefix.size());
+    return rest.size() >= 2 && is_word_char(rest[0]) && rest[1] != '\n' && rest[1] != '\r';
+  }
+  return false;
 }
 
 bool LinkService::handle(const PageCall& call, const CallOrigin&, const CallReply& reply) {

@@ -193,4 +193,32 @@ async function answerDialog(title, steps) {
   }
 }
 
-module.exports = { startApp, runPlain, makeDataHome, delay, answerDialog, APP };
+// A desktop whose default handler for web and mail links only writes the address down
+// (XDG_CONFIG_HOME for mimeapps.list, the .desktop file below the data home).
+function recordingDesktop(dataHome) {
+  const configHome = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-config-'));
+  const record = path.join(configHome, 'opened.txt');
+  const script = path.join(configHome, 'record-url');
+  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`, { mode: 0o755 });
+  fs.mkdirSync(path.join(dataHome, 'applications'), { recursive: true });
+  fs.writeFileSync(path.join(dataHome, 'applications/nx-recorder.desktop'), [
+    '[Desktop Entry]', 'Type=Application', 'Name=Recorder', `Exec=${script} %u`,
+    'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;', ''].join('\n'));
+  fs.writeFileSync(path.join(configHome, 'mimeapps.list'), ['[Default Applications]',
+    'x-scheme-handler/http=nx-recorder.desktop', 'x-scheme-handler/https=nx-recorder.desktop',
+    'x-scheme-handler/mailto=nx-recorder.desktop', ''].join('\n'));
+  const opened = () => (fs.existsSync(record) ? fs.readFileSync(record, 'utf8').split('\n').filter(Boolean) : []);
+  return { env: { XDG_CONFIG_HOME: configHome }, opened };
+}
+
+async function waitFor(what, probe, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await delay(200);
+  }
+}
+
+module.exports = { startApp, runPlain, makeDataHome, delay, answerDialog, recordingDesktop, waitFor, APP };

@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { startApp, makeDataHome, delay } = require('./app-driver.js');
+const { startApp, makeDataHome, delay, recordingDesktop, waitFor } = require('./app-driver.js');
 
 const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000'
   + '1f15c4890000000d49444154789c6360000002000105fd4ffa0000000049454e44ae426082', 'hex');
@@ -63,33 +63,6 @@ function startForeignServer() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
     server, reports, pages, origin: `http://127.0.0.1:${server.address().port}`,
   })));
-}
-
-// A desktop whose default handler for web and mail links only writes the address down.
-function recordingDesktop(dataHome) {
-  const configHome = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-config-'));
-  const record = path.join(configHome, 'opened.txt');
-  const script = path.join(configHome, 'record-url');
-  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`, { mode: 0o755 });
-  fs.mkdirSync(path.join(dataHome, 'applications'), { recursive: true });
-  fs.writeFileSync(path.join(dataHome, 'applications/nx-recorder.desktop'), [
-    '[Desktop Entry]', 'Type=Application', 'Name=Recorder', `Exec=${script} %u`,
-    'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;', ''].join('\n'));
-  fs.writeFileSync(path.join(configHome, 'mimeapps.list'), ['[Default Applications]',
-    'x-scheme-handler/http=nx-recorder.desktop', 'x-scheme-handler/https=nx-recorder.desktop',
-    'x-scheme-handler/mailto=nx-recorder.desktop', ''].join('\n'));
-  const opened = () => (fs.existsSync(record) ? fs.readFileSync(record, 'utf8').split('\n').filter(Boolean) : []);
-  return { env: { XDG_CONFIG_HOME: configHome }, opened };
-}
-
-async function waitFor(what, probe, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await delay(200);
-  }
 }
 
 // The bridge's call key, read off the next call it makes.
