@@ -99,7 +99,12 @@ const SCREENS = {
       }));
     });
   },
+  async help(page) {
+    await page.evaluate(() => openHelpModal());
+    await page.waitForTimeout(300);
+  },
   async questionText(page) {
+    await page.evaluate(() => closeHelpModal());
     await page.evaluate(() => {
       currentIndex = 3;
       renderQuestionContent();
