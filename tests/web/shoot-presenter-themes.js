@@ -1,6 +1,7 @@
 'use strict';
 // On demand, not a test: renders every presenter screen in each of the six themes into PNG files
-// for a person to look at (node tests/web/shoot-presenter-themes.js [out-dir] [theme…]).
+// for a person to look at (node tests/web/shoot-presenter-themes.js [--width=N] [out-dir] [theme…]),
+// with one contact sheet per theme (sheet-<theme>.png).
 //
 // The real main page runs over the fake host with a small stored pack. Screens the flow reaches
 // by itself (setup, welcome, question, break) are reached through it; the Get Ready number, the
@@ -12,7 +13,7 @@ const path = require('node:path');
 const { openPresenter, openPack, question } = require('./presenter-page');
 
 const THEMES = ['noggintrix-classic', 'classroom', 'kids-party', 'neon-stage', 'disco', 'corporate'];
-const VIEWPORT = { width: 1280, height: 800 };
+let VIEWPORT = { width: 1280, height: 800 };
 
 const PACK = {
   name: 'Friday Night Brain Teasers',
@@ -43,6 +44,62 @@ function chooseTheme(page, theme) {
 async function settle(page) {
   await page.evaluate(() => updateTheme());
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+/**
+ * Runs in the page: shows the final screen with a leaderboard as the results module draws it
+ * (a shared first place, no second, a third, four teams in the grid, the tiebreak banner).
+ * Also used by the whole-app shots (tests/app/shoot-final-themes.js).
+ */
+function finalScreenFixture() {
+  AppRouter.navigate('final');
+  el.scoringGuidePanel.hidden = true;
+  el.leaderboardPanel.hidden = false;
+  const make = (tag, className, text) => {
+    const n = document.createElement(tag);
+    n.className = className;
+    if (text !== undefined) n.textContent = text;
+    return n;
+  };
+  if (!el.leaderboardPanel.querySelector('.final-trophy')) {
+    el.leaderboardPanel.querySelector('.slide-label').after(make('div', 'final-trophy', '🏆'));
+  }
+  const badges = (scores) => {
+    const box = make('div', 'round-badges');
+    scores.forEach((s, i) => box.append(make('span', 'round-badge', `R${i + 1}: ${s === null ? '–' : s}`)));
+    return box;
+  };
+  const total = (value, className) => {
+    const n = make('div', className, String(value));
+    n.append(' ', make('small', 'points-unit', 'pts'));
+    return n;
+  };
+  const fill = (slot, medal, names, scores, sum) => {
+    slot.replaceChildren();
+    slot.classList.toggle('is-placeholder', names.length === 0);
+    slot.classList.toggle('is-shared', names.length > 1);
+    if (names.length === 0) return;
+    let nameNode = make('div', 'podium-name', names[0]);
+    if (names.length > 1) {
+      nameNode = make('div', 'podium-names is-shared');
+      const track = make('div', 'podium-names-track');
+      for (const n of [...names, ...names]) track.append(make('span', 'podium-name', n));
+      nameNode.append(track);
+    }
+    slot.append(make('div', 'podium-medal', medal), nameNode, badges(scores), total(sum, 'podium-total'));
+  };
+  fill(el.podiumSecond, '🥈', [], [], 0);
+  fill(el.podiumFirst, '🥇', ['Quiz Whizzes', 'Pub Legends'], [9, 8, 10], 27);
+  fill(el.podiumThird, '🥉', ['The <Brainy> Bunch'], [7, null, 9], 16);
+  el.leaderboardGrid.replaceChildren(...[[4, 'Trivia Newtons', [5, 6, 4], 15], [5, 'Les Quizerables', [4, 5, 5], 14],
+    [6, 'Agatha Quiztie', [3, 4], 7], [7, 'Quizteama Aguilera', [2], 2], [8, 'Sherlock Homies', [1], 1]]
+    .map(([rank, name, scores, sum]) => {
+      const row = make('div', 'leaderboard-row');
+      row.append(make('span', 'leaderboard-rank', `#${rank}`), make('span', 'leaderboard-name', name), badges(scores),
+        total(sum, 'leaderboard-total'));
+      return row;
+    }));
+  el.tiebreakBanner.hidden = false;
 }
 
 // Each screen: how to reach it in the page, then a settle and a shot.
@@ -194,56 +251,7 @@ const SCREENS = {
     });
   },
   async final(page) {
-    await page.evaluate(() => {
-      AppRouter.navigate('final');
-      el.scoringGuidePanel.hidden = true;
-      el.leaderboardPanel.hidden = false;
-      const make = (tag, className, text) => {
-        const n = document.createElement(tag);
-        n.className = className;
-        if (text !== undefined) n.textContent = text;
-        return n;
-      };
-      if (!el.leaderboardPanel.querySelector('.final-trophy')) {
-        el.leaderboardPanel.querySelector('.slide-label').after(make('div', 'final-trophy', '🏆'));
-      }
-      const badges = (scores) => {
-        const box = make('div', 'round-badges');
-        scores.forEach((s, i) => box.append(make('span', 'round-badge', `R${i + 1}: ${s === null ? '–' : s}`)));
-        return box;
-      };
-      const total = (value, className) => {
-        const n = make('div', className, String(value));
-        n.append(' ', make('small', 'points-unit', 'pts'));
-        return n;
-      };
-      const fill = (slot, medal, names, scores, sum) => {
-        slot.replaceChildren();
-        slot.classList.toggle('is-placeholder', names.length === 0);
-        slot.classList.toggle('is-shared', names.length > 1);
-        if (names.length === 0) return;
-        let nameNode = make('div', 'podium-name', names[0]);
-        if (names.length > 1) {
-          nameNode = make('div', 'podium-names is-shared');
-          const track = make('div', 'podium-names-track');
-          for (const n of [...names, ...names]) track.append(make('span', 'podium-name', n));
-          nameNode.append(track);
-        }
-        slot.append(make('div', 'podium-medal', medal), nameNode, badges(scores), total(sum, 'podium-total'));
-      };
-      fill(el.podiumSecond, '🥈', [], [], 0);
-      fill(el.podiumFirst, '🥇', ['Quiz Whizzes', 'Pub Legends'], [9, 8, 10], 27);
-      fill(el.podiumThird, '🥉', ['The <Brainy> Bunch'], [7, null, 9], 16);
-      el.leaderboardGrid.replaceChildren(...[[4, 'Trivia Newtons', [5, 6, 4], 15], [5, 'Les Quizerables', [4, 5, 5], 14],
-        [6, 'Agatha Quiztie', [3, 4], 7], [7, 'Quizteama Aguilera', [2], 2], [8, 'Sherlock Homies', [1], 1]]
-        .map(([rank, name, scores, sum]) => {
-          const row = make('div', 'leaderboard-row');
-          row.append(make('span', 'leaderboard-rank', `#${rank}`), make('span', 'leaderboard-name', name), badges(scores),
-            total(sum, 'leaderboard-total'));
-          return row;
-        }));
-      el.tiebreakBanner.hidden = false;
-    });
+    await page.evaluate(finalScreenFixture);
     // Let the celebration climb and burst before the shot.
     await page.waitForTimeout(1600);
   },
@@ -275,7 +283,7 @@ const SCREENS = {
 /** One sheet per theme with every shot at half size, for looking at them side by side. */
 async function contactSheets(page, outDir, themes) {
   const names = Object.keys(SCREENS);
-  await page.setViewportSize({ width: VIEWPORT.width, height: 400 });
+  await page.setViewportSize({ width: 1280, height: 400 });
   for (const theme of themes) {
     const cells = names.map((name) => {
       const data = fs.readFileSync(path.join(outDir, `${theme}-${name}.png`)).toString('base64');
@@ -319,11 +327,14 @@ async function shoot(outDir, themes) {
 }
 
 if (require.main === module) {
-  const [outDir = '/tmp/presenter-shots', ...picked] = process.argv.slice(2);
+  const args = process.argv.slice(2);
+  const width = args.find((a) => a.startsWith('--width='));
+  if (width) VIEWPORT = { ...VIEWPORT, width: Number(width.slice('--width='.length)) };
+  const [outDir = '/tmp/presenter-shots', ...picked] = args.filter((a) => a !== width);
   shoot(outDir, picked.length ? picked : THEMES).catch((error) => {
     process.stderr.write(`${error.stack || error}\n`);
     process.exitCode = 1;
   });
 }
 
-module.exports = { shoot, THEMES };
+module.exports = { shoot, THEMES, finalScreenFixture };
