@@ -18,9 +18,25 @@ function canvasState(page) {
   });
 }
 
+/** Resizes the window and waits (in real time) until the page has handled its resize event. */
+async function resizeWindow(page, width, height) {
+  const before = await page.evaluate(([w, h]) => (innerWidth === w && innerHeight === h ? null : window.__resizes), [width, height]);
+  if (before === null) return;
+  await page.setViewportSize({ width, height });
+  for (let i = 0; i < 200; i++) {
+    if (await page.evaluate((count) => window.__resizes > count, before)) return;
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+  throw new Error('the page saw no resize event');
+}
+
 test('the final screen celebrates over clickable buttons; leaving it leaves an empty sky', async (t) => {
   const { page, pageErrors } = await openPresenter(t, { clock: true });
-  await page.setViewportSize({ width: 1000, height: 700 });
+  await page.evaluate(() => {
+    window.__resizes = 0;
+    window.addEventListener('resize', () => { window.__resizes += 1; });
+  });
+  await resizeWindow(page, 1000, 700);
   await page.evaluate(() => AppRouter.navigate('final'));
   await page.clock.runFor(2500);
   const running = await canvasState(page);
@@ -36,8 +52,7 @@ test('the final screen celebrates over clickable buttons; leaving it leaves an e
   });
   assert.ok(hit, 'the final screen button is not covered');
 
-  await page.setViewportSize({ width: 800, height: 600 });
-  await page.clock.runFor(100);
+  await resizeWindow(page, 800, 600);
   const resized = await canvasState(page);
   assert.deepEqual([resized.width, resized.height], [800, 600]);
 
@@ -46,8 +61,7 @@ test('the final screen celebrates over clickable buttons; leaving it leaves an e
   assert.equal((await canvasState(page)).painted, 0, 'cleared when the final screen is left');
   await page.clock.runFor(5000);
   assert.equal((await canvasState(page)).painted, 0, 'nothing launches after the stop');
-  await page.setViewportSize({ width: 900, height: 650 });
-  await page.clock.runFor(100);
+  await resizeWindow(page, 900, 650);
   assert.deepEqual(Object.values(await canvasState(page)).slice(0, 2), [800, 600], 'no resizing while stopped');
 
   await page.evaluate(() => AppRouter.navigate('final'));
