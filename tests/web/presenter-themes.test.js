@@ -13,9 +13,10 @@ const { launchChromium, openWithScripts } = require('./chromium');
 const { WEB_ROOT } = require('./load-page-scripts');
 
 const THEMES = ['noggintrix-classic', 'classroom', 'kids-party', 'neon-stage', 'disco', 'corporate'];
-const SHEETS = ['assets/css/themes.css', 'assets/css/presenter.css', 'assets/css/presenter-results.css',
-  'assets/css/presenter-themes.css'];
-const PRESENTER_SHEETS = SHEETS.slice(1);
+// The style sheets the main page links, in its order; the presenter's are those named so.
+const SHEETS = [...fs.readFileSync(path.join(WEB_ROOT, 'noggintrix-trivia.html'), 'utf8')
+  .matchAll(/<link rel="stylesheet" href="([^"]+)">/g)].map((m) => m[1]);
+const PRESENTER_SHEETS = SHEETS.filter((sheet) => path.basename(sheet).startsWith('presenter'));
 
 // The screens' elements as the presenter draws them (a revealed and a hidden answer, a choice,
 // a score row, a podium slot and a grid row), inside their screens' cards.
@@ -39,6 +40,7 @@ const FIXTURE = `
       <input class="score-input" id="scoreInput" type="number" value="4"><span class="score-max">/ 5</span></div>
   </div></div></section>
   <section class="screen" id="finalScreen"><div class="final-panel">
+    <p class="tiebreak-banner" id="tiebreakBanner">🤝 Tiebreaker needed!</p>
     <div class="podium"><div class="podium-slot" id="podiumSecond"><div class="podium-name" id="secondName">Pub Legends</div>
       <div class="podium-total" id="secondTotal">12</div></div>
       <div class="podium-slot podium-first" id="podiumFirst"><div class="podium-name" id="firstName">Quiz Whizzes</div></div>
@@ -57,6 +59,7 @@ const READABLE = [
   ['scoreInput', 'score field'],
   ['secondName', 'podium name'], ['secondTotal', 'podium total'],
   ['firstName', 'first place name'],
+  ['tiebreakBanner', 'tiebreak banner'],
   ['gridName', 'grid name'], ['gridTotal', 'grid total'],
 ];
 
@@ -86,6 +89,7 @@ async function openSheets(t) {
 }
 
 test('every custom property the presenter sheets read is defined in every theme', async (t) => {
+  assert.ok(PRESENTER_SHEETS.includes('assets/css/presenter-themes.css'), 'the page links the theme looks');
   const tokens = tokensRead();
   assert.ok(tokens.includes('--ink') && tokens.includes('--nx-corner-radius'), 'the sheets were read');
   const page = await openSheets(t);
@@ -149,18 +153,25 @@ test('the texts the room reads stand out from their ground in every theme', asyn
   assert.deepEqual(failures, []);
 });
 
-test('a hidden answer cannot be read and a revealed one is not blurred, in every theme', async (t) => {
+test('no theme changes how a hidden answer is hidden or makes a revealed one hard to see', async (t) => {
   const page = await openSheets(t);
+  const look = (theme) => page.evaluate((id) => {
+    if (id) document.body.setAttribute('data-theme', id);
+    else document.body.removeAttribute('data-theme');
+    const pick = (node) => {
+      const style = getComputedStyle(node);
+      return { filter: style.filter, opacity: style.opacity, textShadow: style.textShadow, transparent: style.color === 'rgba(0, 0, 0, 0)' };
+    };
+    return { hidden: pick(document.getElementById('hiddenValue')), shown: pick(document.getElementById('answerValue')) };
+  }, theme);
+  const common = await look(null);
+  assert.equal(common.shown.filter, 'none');
+  assert.equal(common.shown.transparent, false);
   for (const theme of THEMES) {
-    const look = await page.evaluate((id) => {
-      document.body.setAttribute('data-theme', id);
-      const hidden = getComputedStyle(document.getElementById('hiddenValue'));
-      const shown = getComputedStyle(document.getElementById('answerValue'));
-      return { hiddenColour: hidden.color, hiddenFilter: hidden.filter, shownFilter: shown.filter, shownOpacity: shown.opacity };
-    }, theme);
-    assert.equal(look.hiddenColour, 'rgba(0, 0, 0, 0)', `${theme}: hidden text is transparent`);
-    assert.equal(look.hiddenFilter, 'blur(5px)', theme);
-    assert.equal(look.shownFilter, 'none', theme);
-    assert.equal(look.shownOpacity, '1', theme);
+    const themed = await look(theme);
+    assert.deepEqual(themed.hidden, common.hidden, `${theme}: the hidden answer`);
+    assert.equal(themed.shown.filter, 'none', theme);
+    assert.equal(themed.shown.opacity, '1', theme);
+    assert.equal(themed.shown.transparent, false, theme);
   }
 });
