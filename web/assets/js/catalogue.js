@@ -1,1 +1,316 @@
-// Placeholder: this module's screen or service is not built yet.
+// The Discover screen's controller `CatalogueService`: loads the catalogue once per run (and on
+// Refresh), keeps the filters, draws the cards and installs a catalogue pack into the library.
+//
+// Install road: the host downloads and verifies the package (`download_owned_pack`), the import
+// pipeline stores it as a catalogue pack (`importAndSelectPack` with `official`), the pack is
+// marked with the catalogue's version only when the import stored it, the listing must then hold
+// the pack, and the downloaded file is removed whatever happened.
+//
+// Page-wide names offered here: NoggintrixCatalogue (the client's and the view's functions and
+// createExploreService) and CatalogueService. Uses CatalogueClient and CatalogueView (loaded just
+// before), and at run time quizStorage, importAndSelectPack, AppRouter and nxHost.
+
+/* global CatalogueClient, CatalogueView, quizStorage, importAndSelectPack, AppRouter, nxHost, StorageFiles,
+   placeChildren */
+
+var NoggintrixCatalogue = (function () {
+  'use strict';
+
+  const TEXT = Object.freeze({
+    refreshing: 'Loading the latest quiz packs…',
+    offline: 'Showing the last available catalogue while you are offline.',
+    error: 'The quiz catalogue is temporarily unavailable.',
+    notInstalled: 'The downloaded pack could not be installed.',
+    installFailed: 'The quiz pack could not be installed.',
+    downloading: (name) => `Downloading and verifying ${name}…`,
+    installed: (name) => `${name} is now installed in My Library.`,
+    // The duplicate dialog is open: its answer, not this screen, decides what happens.
+    awaitingChoice: (name) => `${name} is already in your library: choose what to do with it in the dialog.`,
+  });
+
+  const STATUS_BY_RESULT = Object.freeze({ ready: '', offline: TEXT.offline, error: TEXT.error });
+  const FILTER_LISTS = Object.freeze([
+    ['category', 'catalogueCategory', 'All categories'],
+    ['difficulty', 'catalogueDifficulty', 'All difficulties'],
+    ['audience', 'catalogueAudience', 'All audiences'],
+  ]);
+
+  function pageGlobal(read) {
+    try {
+      return read();
+    } catch (_) {
+      return undefined; // not loaded in this page
+    }
+  }
+
+  function failureText(err) {
+    const errorText = pageGlobal(() => StorageFiles.errorText);
+    if (typeof errorText === 'function') return errorText(err);
+    if (typeof err === 'string') return err;
+    return err && typeof err.message === 'string' ? err.message : String(err);
+  }
+
+  /** What the screen needs of the rest of the page; tests pass their own. */
+  function pageDependencies() {
+    return {
+      createClient: (options) => CatalogueClient.createCatalogueClient(options),
+      listPacks: async () => {
+        const storage = pageGlobal(() => quizStorage);
+        return storage ? storage.listQuizzes() : {};
+      },
+      markOfficialPack: (id, version) => quizStorage.markOfficialPack(id, version),
+      importPack: (path, options) => {
+        const run = pageGlobal(() => importAndSelectPack);
+        return typeof run === 'function' ? run(path, options) : Promise.resolve({ outcome: 'failed' });
+      },
+      download: (packId) => nxHost.invoke('download_owned_pack', { packId }),
+      removeFile: (path) => nxHost.fs.remove(path),
+      navigate: (screen) => {
+        const router = pageGlobal(() => AppRouter);
+        if (router) router.navigate(screen);
+      },
+      element: (id) => document.getElementById(id),
+    };
+  }
+
+  /**
+   * The Discover screen's controller.
+   * @param {object} [deps] replacements for pageDependencies() members
+   */
+  function createExploreService(deps = {}) {
+    const page = { ...pageDependencies(), ...deps };
+    const state = {
+      packs: [],
+      installedIds: new Set(),
+      loaded: false,
+      filters: { query: '', category: '', difficulty: '', audience: '', sort: CatalogueView.DEFAULT_SORT },
+    };
+    let latestLoad = 0;
+    let loading = null;
+    let loadsRunning = 0;
+    // Pack ids with an install in flight: a second click on the card waits for the first.
+    const installing = new Set();
+    // The card drawn for each record, kept while its record and action stay the same.
+    let cards = new WeakMap();
+
+    const el = (id) => page.element(id);
+
+    function setStatus(text) {
+      const status = el('catalogueStatus');
+      if (status) status.textContent = text;
+    }
+
+    async function installedIdsNow() {
+      return new Set(Object.keys((await page.listPacks()) || {}));
+    }
+
+    function fillFilterLists() {
+      for (const [field, id, allText] of FILTER_LISTS) {
+        CatalogueView.fillSelect(el(id), allText, CatalogueView.filterValues(state.packs, field), state.filters[field]);
+      }
+    }
+
+    function cardFor(pack) {
+      const action = CatalogueView.derivePackAction(pack, state.installedIds);
+      const known = cards.get(pack);
+      const card = known && known.kind === action.kind ? known.card : CatalogueView.buildCard(pack, action, onAction);
+      cards.set(pack, { kind: action.kind, card });
+      CatalogueView.markBusy(card, installing.has(pack.packId));
+      return card;
+    }
+
+    /** Makes the grid's children exactly `nodes`, moving only what must move, so focus stays put. */
+    function placeCards(grid, nodes) {
+      const place = pageGlobal(() => placeChildren);
+      if (typeof place === 'function') place(grid, nodes);
+      else grid.replaceChildren(...nodes);
+    }
+
+    function focusedPackId(grid) {
+      const active = document.activeElement;
+      const card = active && grid.contains(active) && active.closest ? active.closest('.catalogue-card') : null;
+      return card ? card.dataset.packId : null;
+    }
+
+    function render() {
+      const grid = el('catalogueGridArea');
+      const shown = CatalogueView.filterAndSortPacks(state.packs, state.filters);
+      const count = el('catalogueResultCount');
+      if (count) count.textContent = CatalogueView.countText(shown.length);
+      if (!grid) return;
+      if (shown.length === 0) {
+        grid.replaceChildren(CatalogueView.emptyBox(clear));
+        return;
+      }
+      const focused = focusedPackId(grid);
+      const nodes = shown.map(cardFor);
+      placeCards(grid, nodes);
+      // A card redrawn with its new action takes the focus its old button had.
+      if (focused !== null && !grid.contains(document.activeElement)) {
+        const card = nodes.find((node) => node.dataset.packId === focused);
+        const button = card && card.querySelector('.catalogue-action');
+        if (button) button.focus();
+      }
+    }
+
+    function clear() {
+      state.filters = { query: '', category: '', difficulty: '', audience: '', sort: CatalogueView.DEFAULT_SORT };
+      const search = el('catalogueSearch');
+      if (search) search.value = '';
+      for (const [, id] of FILTER_LISTS) {
+        const select = el(id);
+        if (select) select.value = '';
+      }
+      const sort = el('catalogueSort');
+      if (sort) sort.value = CatalogueView.DEFAULT_SORT;
+      render();
+    }
+
+    /**
+     * One catalogue load. Loads may overlap (a Refresh during the first visit's load); only the
+     * one started last changes the screen, so an older, slower answer never replaces a newer one.
+     */
+    function loadCatalogue() {
+      const ticket = ++latestLoad;
+      loadsRunning += 1;
+      const run = (async () => {
+        let ids = null;
+        try {
+          ids = await installedIdsNow();
+        } catch (err) {
+          console.error('Discover: the pack list could not be read:', err);
+        }
+        const result = await page.createClient({}).load();
+        if (ticket !== latestLoad) return;
+        state.packs = Array.isArray(result.packs) ? result.packs : [];
+        if (ids) state.installedIds = ids;
+        state.loaded = true;
+        cards = new WeakMap();
+        fillFilterLists();
+        setStatus(STATUS_BY_RESULT[result.status] ?? TEXT.error);
+        render();
+      })();
+      loading = run;
+      run.finally(() => {
+        loadsRunning -= 1;
+        if (loading === run) loading = null;
+      }).catch(() => {});
+      return run;
+    }
+
+    async function show() {
+      if (!state.loaded && !loading) return loadCatalogue();
+      // Later visits only refresh the installed marks; a load under way draws when it ends.
+      try {
+        state.installedIds = await installedIdsNow();
+      } catch (err) {
+        console.error('Discover: the pack list could not be read:', err);
+        return undefined;
+      }
+      if (state.loaded) render();
+      return undefined;
+    }
+
+    function refresh() {
+      setStatus(TEXT.refreshing);
+      const grid = el('catalogueGridArea');
+      if (grid) grid.replaceChildren(CatalogueView.loadingBox());
+      return loadCatalogue();
+    }
+
+    function onAction(pack, action) {
+      if (action.kind === 'installed') {
+        page.navigate('library');
+        return undefined;
+      }
+      return install(pack);
+    }
+
+    async function removeDownloaded(path) {
+      try {
+        await page.removeFile(path);
+      } catch (err) {
+        console.error('Discover: the downloaded package could not be removed:', err);
+      }
+    }
+
+    async function install(pack) {
+      if (installing.has(pack.packId)) return;
+      installing.add(pack.packId);
+      render();
+      setStatus(TEXT.downloading(pack.name));
+      let path = null;
+      try {
+        const answer = await page.download(pack.packId);
+        if (typeof answer !== 'string' || answer === '') throw new Error(TEXT.notInstalled);
+        path = answer;
+        const imported = await page.importPack(path, { official: true });
+        const outcome = imported && typeof imported === 'object' ? imported.outcome : undefined;
+        if (outcome === 'pending') {
+          setStatus(TEXT.awaitingChoice(pack.name));
+          return;
+        }
+        if (outcome !== 'stored' || typeof imported.id !== 'string') throw new Error(TEXT.notInstalled);
+        await page.markOfficialPack(imported.id, pack.packVersion);
+        const ids = await installedIdsNow();
+        if (!ids.has(pack.packId)) throw new Error(TEXT.notInstalled);
+        state.installedIds = ids;
+        setStatus(TEXT.installed(pack.name));
+      } catch (err) {
+        setStatus(failureText(err) || TEXT.installFailed);
+      } finally {
+        if (path !== null) await removeDownloaded(path);
+        installing.delete(pack.packId);
+        render();
+      }
+    }
+
+    function bindFilter(id, field, type) {
+      const control = el(id);
+      if (!control) return;
+      control.addEventListener(type, () => {
+        state.filters[field] = control.value;
+        render();
+      });
+    }
+
+    let initialised = false;
+
+    return {
+      init() {
+        if (initialised) return;
+        initialised = true;
+        bindFilter('catalogueSearch', 'query', 'input');
+        for (const [field, id] of FILTER_LISTS) bindFilter(id, field, 'change');
+        bindFilter('catalogueSort', 'sort', 'change');
+        const clearButton = el('catalogueClearFilters');
+        if (clearButton) clearButton.addEventListener('click', clear);
+        const retry = el('catalogueRetry');
+        if (retry) retry.addEventListener('click', () => { refresh(); });
+      },
+      show,
+      refresh,
+      install,
+      get state() {
+        return state;
+      },
+      /** How many catalogue loads have not ended yet. */
+      get loadsRunning() {
+        return loadsRunning;
+      },
+    };
+  }
+
+  return Object.freeze({
+    CACHE_KEY: CatalogueClient.CACHE_KEY,
+    createCatalogueClient: CatalogueClient.createCatalogueClient,
+    validatePayload: CatalogueClient.validatePayload,
+    validatePack: CatalogueClient.validatePack,
+    isApprovedEtsyUrl: CatalogueClient.isApprovedEtsyUrl,
+    filterAndSortPacks: CatalogueView.filterAndSortPacks,
+    derivePackAction: CatalogueView.derivePackAction,
+    createExploreService,
+  });
+})();
+
+var CatalogueService = NoggintrixCatalogue.createExploreService();
