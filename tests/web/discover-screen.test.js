@@ -196,3 +196,33 @@ test('Refresh shows the loading box, and the last load started decides the scree
   assert.equal(during.loading, true);
   await page.waitForFunction(() => document.getElementById('catalogueResultCount').textContent === '3 packs');
 });
+
+test('a long catalogue is added a page at a time, as it is scrolled or tabbed through', async (t) => {
+  const env = await startDiscover();
+  t.after(() => env.close());
+  const { page, service } = env;
+  const many = Array.from({ length: 100 }, (_, i) => pack({ packId: `pack-${i}`, name: `Pack ${String(i).padStart(3, '0')}` }));
+  service.answers.push({ status: 200, body: catalogue(many) });
+  await openDiscover(page);
+  const shown = () => page.evaluate(() => document.querySelectorAll('.catalogue-card').length);
+  const first = await shown();
+  assert.ok(first > 0 && first < 100, `first page: ${first}`);
+  assert.equal((await discoverState(page)).count, '100 packs');
+
+  // Focus on one of the last cards shown adds the next page.
+  await page.evaluate(() => [...document.querySelectorAll('.catalogue-action')].pop().focus());
+  await page.waitForFunction((n) => document.querySelectorAll('.catalogue-card').length > n, first);
+
+  // Scrolling to the end adds the rest, in order.
+  for (let i = 0; i < 20 && (await shown()) < 100; i++) {
+    await page.evaluate(() => { const c = document.getElementById('mainContent'); c.scrollTop = c.scrollHeight; });
+    await sleep(100);
+  }
+  const ids = await page.evaluate(() => [...document.querySelectorAll('.catalogue-card')].map((c) => c.dataset.packId));
+  assert.deepEqual(ids, many.map((p) => p.packId));
+
+  // A new search starts again at the first page.
+  await page.evaluate(() => { document.getElementById('mainContent').scrollTop = 0; });
+  await page.fill('#catalogueSearch', 'pack');
+  assert.equal(await shown(), first);
+});

@@ -33,8 +33,16 @@ var CatalogueView = (function () {
     return String(text === undefined || text === null ? '' : text).trim().replace(/\s+/g, ' ').toLocaleLowerCase();
   }
 
+  // A record's search text, made once per record: a keystroke then only compares texts.
+  const searchTexts = new WeakMap();
+
   function searchText(pack) {
-    return searchForm([pack.name, pack.description, pack.category, ...(pack.tags || [])].join(' '));
+    let text = searchTexts.get(pack);
+    if (text === undefined) {
+      text = searchForm([pack.name, pack.description, pack.category, ...(pack.tags || [])].join(' '));
+      searchTexts.set(pack, text);
+    }
+    return text;
   }
 
   function publishedTime(pack) {
@@ -42,19 +50,28 @@ var CatalogueView = (function () {
     return Number.isNaN(time) ? -Infinity : time;
   }
 
+  // Orders over { pack, time }: the publication time is parsed once per record, not per comparison.
   function byNewest(a, b) {
-    return publishedTime(b) - publishedTime(a);
+    return b.time - a.time;
+  }
+
+  function byName(a, b) {
+    return compareText(a.pack.name, b.pack.name);
+  }
+
+  function byId(a, b) {
+    return compareText(a.pack.packId, b.pack.packId);
   }
 
   function byFeatured(a, b) {
-    if (a.isFeatured !== b.isFeatured) return a.isFeatured ? -1 : 1;
-    if (a.isFeatured && a.featuredRank !== b.featuredRank) return a.featuredRank - b.featuredRank;
-    return byNewest(a, b) || compareText(a.name, b.name) || compareText(a.packId, b.packId);
+    if (a.pack.isFeatured !== b.pack.isFeatured) return a.pack.isFeatured ? -1 : 1;
+    if (a.pack.isFeatured && a.pack.featuredRank !== b.pack.featuredRank) return a.pack.featuredRank - b.pack.featuredRank;
+    return byNewest(a, b) || byName(a, b) || byId(a, b);
   }
 
   const ORDERS = {
-    newest: (a, b) => byNewest(a, b) || compareText(a.name, b.name),
-    az: (a, b) => compareText(a.name, b.name) || compareText(a.packId, b.packId),
+    newest: (a, b) => byNewest(a, b) || byName(a, b),
+    az: (a, b) => byName(a, b) || byId(a, b),
     featured: byFeatured,
   };
 
@@ -75,7 +92,7 @@ var CatalogueView = (function () {
       && (difficulty === '' || pack.difficulty === difficulty)
       && (audience === '' || (Array.isArray(pack.audience) && pack.audience.includes(audience))));
     const order = Object.prototype.hasOwnProperty.call(ORDERS, f.sort) ? ORDERS[f.sort] : ORDERS[DEFAULT_SORT];
-    return passing.sort(order);
+    return passing.map((pack) => ({ pack, time: publishedTime(pack) })).sort(order).map((item) => item.pack);
   }
 
   /**

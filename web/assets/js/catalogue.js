@@ -28,6 +28,11 @@ var NoggintrixCatalogue = (function () {
     awaitingChoice: (name) => `${name} is already in your library: choose what to do with it in the dialog.`,
   });
 
+  const CARDS_PER_PAGE = 24;
+  // How far below the visible part of the list the next page is already added.
+  const REVEAL_MARGIN = '0px 0px 1200px 0px';
+  // Focus on one of the last cards shown adds the next page, so Tab can walk the whole list.
+  const REVEAL_ON_FOCUS = 6;
   const STATUS_BY_RESULT = Object.freeze({ ready: '', offline: TEXT.offline, error: TEXT.error });
   const FILTER_LISTS = Object.freeze([
     ['category', 'catalogueCategory', 'All categories'],
@@ -132,25 +137,76 @@ var NoggintrixCatalogue = (function () {
       return card ? card.dataset.packId : null;
     }
 
-    function render() {
-      const grid = el('catalogueGridArea');
-      const shown = CatalogueView.filterAndSortPacks(state.packs, state.filters);
-      const count = el('catalogueResultCount');
-      if (count) count.textContent = CatalogueView.countText(shown.length);
-      if (!grid) return;
-      if (shown.length === 0) {
-        grid.replaceChildren(CatalogueView.emptyBox(clear));
-        return;
+    // A long catalogue goes in a page at a time: the next page is added when the last card shown
+    // comes near the visible part of the list, or when the keyboard focus reaches one of the
+    // last cards, so a thousand records never cost a thousand cards up front.
+    let shownPacks = [];
+    let revealed = 0;
+    let observer = null;
+    let watched = null;
+    let boundGrid = null;
+
+    function watchEnd(grid, card) {
+      if (watched === card) return;
+      if (observer && watched) observer.unobserve(watched);
+      watched = card;
+      if (!card || typeof IntersectionObserver !== 'function') return;
+      if (!observer) {
+        const scroller = el('mainContent');
+        observer = new IntersectionObserver((entries) => {
+          if (entries.some((entry) => entry.isIntersecting && entry.target === watched)) revealMore();
+        }, { root: scroller && scroller.contains(grid) ? scroller : null, rootMargin: REVEAL_MARGIN });
       }
-      const focused = focusedPackId(grid);
-      const nodes = shown.map(cardFor);
+      observer.observe(card);
+    }
+
+    function bindGrid(grid) {
+      if (boundGrid === grid) return;
+      boundGrid = grid;
+      grid.addEventListener('focusin', (event) => {
+        const card = event.target instanceof Element ? event.target.closest('.catalogue-card') : null;
+        const at = card ? shownPacks.findIndex((pack) => pack.packId === card.dataset.packId) : -1;
+        if (at >= 0 && at >= revealed - REVEAL_ON_FOCUS) revealMore();
+      });
+    }
+
+    function placeRevealed(grid, focused) {
+      const nodes = shownPacks.slice(0, revealed).map(cardFor);
       placeCards(grid, nodes);
+      watchEnd(grid, revealed < shownPacks.length ? nodes[nodes.length - 1] : null);
       // A card redrawn with its new action takes the focus its old button had.
       if (focused !== null && !grid.contains(document.activeElement)) {
         const card = nodes.find((node) => node.dataset.packId === focused);
         const button = card && card.querySelector('.catalogue-action');
         if (button) button.focus();
       }
+    }
+
+    function revealMore() {
+      const grid = el('catalogueGridArea');
+      if (!grid || revealed >= shownPacks.length) return;
+      revealed = Math.min(shownPacks.length, revealed + CARDS_PER_PAGE);
+      placeRevealed(grid, null);
+    }
+
+    /** Draws the count and the cards; `fromTop` starts again at the first page (a new list). */
+    function render({ fromTop = false } = {}) {
+      const grid = el('catalogueGridArea');
+      shownPacks = CatalogueView.filterAndSortPacks(state.packs, state.filters);
+      const count = el('catalogueResultCount');
+      if (count) count.textContent = CatalogueView.countText(shownPacks.length);
+      if (!grid) return;
+      bindGrid(grid);
+      if (shownPacks.length === 0) {
+        revealed = 0;
+        watchEnd(grid, null);
+        grid.replaceChildren(CatalogueView.emptyBox(clear));
+        return;
+      }
+      const focused = focusedPackId(grid);
+      const focusedAt = focused === null ? -1 : shownPacks.findIndex((pack) => pack.packId === focused);
+      revealed = Math.min(shownPacks.length, Math.max(CARDS_PER_PAGE, fromTop ? 0 : revealed, focusedAt + 1));
+      placeRevealed(grid, focused);
     }
 
     function clear() {
@@ -163,7 +219,7 @@ var NoggintrixCatalogue = (function () {
       }
       const sort = el('catalogueSort');
       if (sort) sort.value = CatalogueView.DEFAULT_SORT;
-      render();
+      render({ fromTop: true });
     }
 
     /**
@@ -188,7 +244,7 @@ var NoggintrixCatalogue = (function () {
         cards = new WeakMap();
         fillFilterLists();
         setStatus(STATUS_BY_RESULT[result.status] ?? TEXT.error);
-        render();
+        render({ fromTop: true });
       })();
       loading = run;
       run.finally(() => {
@@ -270,7 +326,7 @@ var NoggintrixCatalogue = (function () {
       if (!control) return;
       control.addEventListener(type, () => {
         state.filters[field] = control.value;
-        render();
+        render({ fromTop: true });
       });
     }
 
