@@ -11,7 +11,7 @@
 // before), and at run time quizStorage, importAndSelectPack, AppRouter and nxHost.
 
 /* global CatalogueClient, CatalogueView, quizStorage, importAndSelectPack, AppRouter, nxHost, StorageFiles,
-   placeChildren */
+   placeChildren, whenStorageReady */
 
 var NoggintrixCatalogue = (function () {
   'use strict';
@@ -59,7 +59,11 @@ var NoggintrixCatalogue = (function () {
   function pageDependencies() {
     return {
       createClient: (options) => CatalogueClient.createCatalogueClient(options),
+      // After the storage has started: a listing during the one-time migration could write
+      // library.json under it. A failed start is reported by the page's start-up.
       listPacks: async () => {
+        const ready = pageGlobal(() => whenStorageReady);
+        if (typeof ready === 'function') await Promise.resolve(ready()).catch(() => {});
         const storage = pageGlobal(() => quizStorage);
         return storage ? storage.listQuizzes() : {};
       },
