@@ -172,3 +172,20 @@ test('a file the host cannot remove does not change the outcome', async (t) => {
   assert.equal(libraryEntry(host, 'space-race').source, 'official');
   assert.deepEqual(env.pageErrors, []);
 });
+
+test('an install that ends during a Refresh leaves the loading box; the load then draws the card installed', async (t) => {
+  const env = await setUp(t);
+  const { page, service, plan } = env;
+  plan.delayMs = 400;
+  await openWithImport(env, { outcome: 'stored', id: 'space-race' });
+  let release;
+  service.answers.push({ status: 200, body: catalogue([RECORD]), until: new Promise((resolve) => { release = resolve; }) });
+  await page.click('[data-pack-id="space-race"] .catalogue-action');
+  await page.click('#catalogueRetry');
+  await page.waitForFunction(() => document.getElementById('catalogueStatus').textContent === 'Space <Race> is now installed in My Library.');
+  assert.equal((await discoverState(page)).loading, true);
+  release();
+  await page.waitForFunction(() => CatalogueService.loadsRunning === 0);
+  const state = await discoverState(page);
+  assert.deepEqual([state.loading, state.cards.map((c) => c.kind)], [false, ['installed']]);
+});

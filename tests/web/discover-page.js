@@ -20,7 +20,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
  * Starts the browser with the service stand-in. `service.answers` is a queue of catalogue
- * answers ({status, body, etag, delayMs, abort}); when it runs dry, `service.fallback` answers.
+ * answers ({status, body, etag, delayMs, until (a promise awaited first), abort}); when it runs
+ * dry, `service.fallback` answers.
  * `service.requests` logs each catalogue request's headers; `service.answered` counts the answers
  * given.
  */
@@ -40,6 +41,7 @@ async function startDiscover() {
     service.requests.push(await request.allHeaders());
     const answer = service.answers.length ? service.answers.shift() : service.fallback;
     if (answer.delayMs) await sleep(answer.delayMs);
+    if (answer.until) await answer.until;
     try {
       if (answer.abort) return await route.abort('connectionrefused');
       const headers = { ...CORS, 'Content-Type': 'application/json' };

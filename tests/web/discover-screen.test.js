@@ -27,10 +27,13 @@ test('first visit with the service unreachable and no cache', async (t) => {
   const env = await startDiscover();
   t.after(() => env.close());
   const { page, service } = env;
-  service.fallback = { abort: true, delayMs: 1500 };
+  let release;
+  service.fallback = { abort: true, until: new Promise((resolve) => { release = resolve; }) };
   await openDiscoverWithoutWaiting(page);
   // Nothing changes on the screen before the load ends.
+  while (service.requests.length < 1) await sleep(20);
   assert.deepEqual(await discoverState(page), { count: '0 packs', status: '', loading: true, empty: null, cards: [] });
+  release();
   await page.waitForFunction(() => CatalogueService.state.loaded === true);
   assert.deepEqual(await discoverState(page), { count: '0 packs', status: UNAVAILABLE, loading: false, empty: EMPTY_BOX, cards: [] });
   assert.equal(await page.evaluate((key) => localStorage.getItem(key), KEY), null);
@@ -189,11 +192,13 @@ test('Refresh shows the loading box, and the last load started decides the scree
   assert.equal(service.requests.length, 2);
 
   // A Refresh says it is loading and shows the loading box until its answer arrives.
-  service.answers.push({ status: 200, body: catalogue(records), delayMs: 600 });
+  let release;
+  service.answers.push({ status: 200, body: catalogue(records), until: new Promise((resolve) => { release = resolve; }) });
   await page.click('#catalogueRetry');
   const during = await discoverState(page);
   assert.equal(during.status, 'Loading the latest quiz packs…');
   assert.equal(during.loading, true);
+  release();
   await page.waitForFunction(() => document.getElementById('catalogueResultCount').textContent === '3 packs');
 });
 

@@ -234,13 +234,14 @@ var NoggintrixCatalogue = (function () {
       const ticket = ++latestLoad;
       loadsRunning += 1;
       const run = (async () => {
+        const result = await page.createClient({}).load();
+        // Listed after the answer, so an install that ended meanwhile shows on the cards.
         let ids = null;
         try {
           ids = await installedIdsNow();
         } catch (err) {
           console.error('Discover: the pack list could not be read:', err);
         }
-        const result = await page.createClient({}).load();
         if (ticket !== latestLoad) return;
         state.packs = Array.isArray(result.packs) ? result.packs : [];
         if (ids) state.installedIds = ids;
@@ -267,8 +268,16 @@ var NoggintrixCatalogue = (function () {
         console.error('Discover: the pack list could not be read:', err);
         return undefined;
       }
-      if (state.loaded) render();
+      if (state.loaded) redraw();
       return undefined;
+    }
+
+    /**
+     * Draws again unless the newest load is under way: its loading box stays, and it draws when
+     * it ends (an older load still running draws nothing).
+     */
+    function redraw() {
+      if (loading === null) render();
     }
 
     function refresh() {
@@ -297,7 +306,7 @@ var NoggintrixCatalogue = (function () {
     async function install(pack) {
       if (installing.has(pack.packId)) return;
       installing.add(pack.packId);
-      render();
+      redraw();
       setStatus(TEXT.downloading(pack.name));
       let path = null;
       try {
@@ -321,7 +330,7 @@ var NoggintrixCatalogue = (function () {
       } finally {
         if (path !== null) await removeDownloaded(path);
         installing.delete(pack.packId);
-        render();
+        redraw();
       }
     }
 
