@@ -16,7 +16,8 @@
 // - /__blank.html is an empty page on the origin, for tests that load single scripts.
 // - The two page files the app's build adds beside web/ are served the same way here:
 //   /assets/fflate.js (node_modules/fflate/umd/index.js) and /assets/js/config.js (made from
-//   tools/config.js.in with the pack service URL TEST_SERVER_URL).
+//   tools/config.js.in with the pack service URL TEST_SERVER_URL and the marketplace domain
+//   TEST_MARKETPLACE_DOMAIN).
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -29,11 +30,13 @@ const BLANK_PAGE = '/__blank.html';
 const CHROMIUM_PATH = '/usr/bin/chromium';
 const REPO_ROOT = path.resolve(WEB_ROOT, '..');
 const TEST_SERVER_URL = 'http://packs.noggintrix.test';
+const TEST_MARKETPLACE_DOMAIN = 'etsy.com';
 // Page files that the build makes (key -> function answering the body).
 const BUILT_PAGE_FILES = {
   '/assets/fflate.js': () => fs.readFileSync(path.join(REPO_ROOT, 'node_modules/fflate/umd/index.js')),
   '/assets/js/config.js': () => fs.readFileSync(path.join(REPO_ROOT, 'tools/config.js.in'), 'utf8')
-    .split('@NX_DEFAULT_SERVER_URL@').join(TEST_SERVER_URL),
+    .split('@NX_DEFAULT_SERVER_URL@').join(TEST_SERVER_URL)
+    .split('@NX_MARKETPLACE_DOMAIN@').join(TEST_MARKETPLACE_DOMAIN),
 };
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
@@ -240,4 +243,5 @@ async function addScripts(page, scripts) {
   }
 }
 
-module.exports = { launchChromium, openWithScripts, addScripts, ORIGIN, NXFILE_PREFIX, BLANK_PAGE, TEST_SERVER_URL };
+module.exports = { launchChromium, openWithScripts, addScripts, ORIGIN, NXFILE_PREFIX, BLANK_PAGE, TEST_SERVER_URL,
+  TEST_MARKETPLACE_DOMAIN };
