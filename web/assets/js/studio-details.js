@@ -56,6 +56,17 @@ var StudioDetails = (function () {
   function fill(mode, pack, editingId) {
     const p = pack && typeof pack === 'object' ? pack : {};
     const fromPack = mode !== 'new';
+    // A control that kept the focus through the refill would report the new value as the
+    // user's change when it loses it: it loses it now, unheard.
+    const focused = document.activeElement;
+    if (focused && FIELD_IDS.includes(focused.id)) {
+      filling = true;
+      try {
+        focused.blur();
+      } finally {
+        filling = false;
+      }
+    }
     const name = fieldText(p.name);
     setValue('creatorQuizName', mode === 'new' ? '' : mode === 'copy' ? `${name}-COPY` : name);
     setValue('creatorAuthor', fromPack ? fieldText(p.author) : '');
@@ -201,7 +212,10 @@ var StudioDetails = (function () {
     saveCreatorDraft();
   }
 
+  let filling = false;
+
   function onDetailsChanged() {
+    if (filling) return;
     updateCreatorCardPreview();
     saveCreatorDraft();
   }
