@@ -6,7 +6,7 @@
 // `data-index` and `data-field`. The media block's buttons and file chooser and the row's
 // preview button are handled by the media and preview module, which listens on the same list.
 
-/* global creatorRows, StudioEditor, saveCreatorDraft, updateCreatorCardPreview, blankRow */
+/* global creatorRows, posterElement, StudioEditor, saveCreatorDraft, updateCreatorCardPreview, blankRow */
 
 var StudioQuestions = (function () {
   const TYPES = Object.freeze([['text', 'Text'], ['image', 'Image'], ['music', 'Audio/Music'], ['mc', 'Multiple Choice']]);
@@ -28,38 +28,41 @@ var StudioQuestions = (function () {
     return String(value);
   }
 
-  function element(tag, className, content) {
-    const node = document.createElement(tag);
-    if (className) node.className = className;
-    if (content !== undefined) node.textContent = content;
-    return node;
+  // The shared element builder of the pack cards.
+  const element = posterElement;
+
+  // A row card is cloned from a prototype built once and then filled: with hundreds of rows,
+  // cloning costs a fraction of building every element (each input brings its own inner parts).
+  // The multiple-choice and media blocks are added only to rows of their types, when first needed.
+  const prototypes = new Map();
+
+  function fromPrototype(name, build) {
+    if (!prototypes.has(name)) prototypes.set(name, build());
+    return prototypes.get(name).cloneNode(true);
   }
 
-  /** A control of row `index` that writes the row's `field`. */
-  function fieldControl(tag, index, field, attributes = {}) {
+  /** A control that writes its row's `field`; the row's position is set when the card is filled. */
+  function fieldControl(tag, field, attributes = {}) {
     const control = element(tag, `creator-field${attributes.className ? ` ${attributes.className}` : ''}`);
-    control.dataset.index = String(index);
+    control.dataset.index = '';
     control.dataset.field = field;
     for (const [name, v] of Object.entries(attributes)) {
-      if (name !== 'className') control.setAttribute(name, v);
+      if (name !== 'className' && v !== undefined) control.setAttribute(name, v);
     }
     return control;
   }
 
-  function textField(index, field, v, placeholder, className) {
-    const input = fieldControl('input', index, field, { type: 'text', placeholder, className });
-    input.value = text(v);
-    return input;
+  function textField(field, placeholder, className) {
+    return fieldControl('input', field, { type: 'text', placeholder, className });
   }
 
-  function choice(index, field, entries, selected, className) {
-    const select = fieldControl('select', index, field, { className });
+  function choice(field, entries, className) {
+    const select = fieldControl('select', field, { className });
     for (const [v, label] of entries) {
       const option = element('option', '', label);
       option.value = v;
       select.appendChild(option);
     }
-    select.value = text(selected);
     return select;
   }
 
@@ -70,91 +73,125 @@ var StudioQuestions = (function () {
     return label;
   }
 
-  function mcBlock(row, index) {
+  function rowButton(className, caption, title) {
+    const button = element('button', `button secondary ${className}`, caption);
+    button.type = 'button';
+    if (title) button.title = title;
+    button.dataset.index = '';
+    return button;
+  }
+
+  function baseShape() {
+    const card = element('div', 'creator-row-card');
+    const header = element('div', 'creator-row-header');
+    header.appendChild(element('h3', 'creator-row-title'));
+    const actions = element('div', 'creator-row-actions');
+    actions.append(rowButton('creator-preview-btn', '👁️ Preview', 'Preview this question'),
+      rowButton('creator-delete-btn', '🗑 Delete', 'Delete this question'));
+    header.appendChild(actions);
+    card.appendChild(header);
+    const grid = element('div', 'creator-row-grid');
+    grid.appendChild(labelled('creator-row-round', 'Round', fieldControl('input', 'round', { type: 'number', min: '1', max: '20', step: '1' })));
+    grid.appendChild(labelled('creator-row-category', 'Category', textField('category', 'Category name…')));
+    grid.appendChild(labelled('creator-row-type', 'Type', choice('type', TYPES, 'creator-type-select')));
+    grid.appendChild(labelled('creator-row-wide', 'Question', textField('question', 'Enter the question text…')));
+    grid.appendChild(labelled('creator-row-wide creator-regular-answer', 'Answer', textField('answer', 'Enter the correct answer…')));
+    card.appendChild(grid);
+    return card;
+  }
+
+  function mcShape() {
     const block = element('div', 'creator-mc-options creator-row-wide');
     const grid = element('div', 'creator-mc-grid');
-    const options = row.options && typeof row.options === 'object' ? row.options : {};
     for (const letter of LETTERS) {
       const line = element('label', 'creator-mc-option');
       line.appendChild(element('span', `creator-mc-letter creator-mc-letter-${letter.toLowerCase()}`, letter));
-      line.appendChild(textField(index, `option${letter}`, options[letter], `Option ${letter} text…`));
+      line.appendChild(textField(`option${letter}`, `Option ${letter} text…`));
       grid.appendChild(line);
     }
     block.appendChild(grid);
     const correct = element('label', 'creator-mc-correct');
     correct.appendChild(element('span', 'creator-row-label', '✅ Correct Answer:'));
-    correct.appendChild(choice(index, 'answer', LETTERS.map((l) => [l, l]), row.answer, 'creator-mc-answer'));
+    correct.appendChild(choice('answer', LETTERS.map((l) => [l, l]), 'creator-mc-answer'));
     block.appendChild(correct);
     return block;
   }
 
   /** The media block's controls; their behaviour belongs to the media module. */
-  function mediaBlock(row, index) {
+  function mediaShape() {
     const block = element('div', 'creator-media-container creator-row-wide');
     const caption = element('div', 'creator-row-label', 'Media File ');
     caption.appendChild(element('span', 'creator-media-hint', '(select file or type path)'));
     block.appendChild(caption);
     const line = element('div', 'creator-media-line');
-    line.appendChild(textField(index, 'media', row.media, 'e.g. media/my-pack/file.ext', 'creator-media-path'));
-    const browse = element('button', 'button secondary creator-browse-btn', 'Browse...');
-    browse.type = 'button';
-    browse.dataset.index = String(index);
+    line.appendChild(textField('media', 'e.g. media/my-pack/file.ext', 'creator-media-path'));
     const file = element('input', 'creator-file-input');
     file.type = 'file';
     file.hidden = true;
-    file.dataset.index = String(index);
-    const test = element('button', 'button secondary creator-test-btn', 'Test Media');
-    test.type = 'button';
-    test.dataset.index = String(index);
-    line.append(browse, file, test);
+    file.dataset.index = '';
+    line.append(rowButton('creator-browse-btn', 'Browse...'), file, rowButton('creator-test-btn', 'Test Media'));
     block.appendChild(line);
     return block;
   }
 
+  function setIndex(root, index) {
+    for (const node of root.querySelectorAll('[data-index]')) node.dataset.index = index;
+  }
+
+  function letterOf(answer) {
+    return LETTERS.includes(answer) ? answer : '';
+  }
+
+  /** The row's multiple-choice or media block, added (filled from the row) when the card has none yet. */
+  function ensureBlock(card, row, kind) {
+    const selector = kind === 'mc' ? '.creator-mc-options' : '.creator-media-container';
+    const present = card.querySelector(selector);
+    if (present) return present;
+    const block = fromPrototype(kind, kind === 'mc' ? mcShape : mediaShape);
+    setIndex(block, card.dataset.index);
+    if (kind === 'mc') {
+      const options = row.options && typeof row.options === 'object' ? row.options : {};
+      const inputs = block.querySelectorAll('.creator-mc-grid .creator-field');
+      LETTERS.forEach((letter, i) => { inputs[i].value = text(options[letter]); });
+      block.querySelector('.creator-mc-answer').value = letterOf(row.answer);
+    } else {
+      block.querySelector('.creator-media-path').value = text(row.media);
+    }
+    const grid = card.querySelector('.creator-row-grid');
+    const media = kind === 'mc' ? grid.querySelector('.creator-media-container') : null;
+    grid.insertBefore(block, media);
+    return block;
+  }
+
   /** Which of the row's blocks show for its type, and what its file chooser accepts. */
-  function applyType(card, type) {
+  function applyType(card, row) {
+    const type = text(row.type);
     const mc = type === 'mc';
-    const answer = card.querySelector('.creator-regular-answer');
+    const media = MEDIA_TYPES.has(type);
+    if (mc) ensureBlock(card, row, 'mc');
+    if (media) ensureBlock(card, row, 'media');
+    card.querySelector('.creator-regular-answer').hidden = mc;
     const options = card.querySelector('.creator-mc-options');
-    const media = card.querySelector('.creator-media-container');
-    const file = card.querySelector('.creator-file-input');
-    if (answer) answer.hidden = mc;
     if (options) options.hidden = !mc;
-    if (media) media.hidden = !MEDIA_TYPES.has(type);
+    const block = card.querySelector('.creator-media-container');
+    if (block) block.hidden = !media;
+    const file = card.querySelector('.creator-file-input');
     if (file) file.setAttribute('accept', type === 'image' ? ACCEPT.image : ACCEPT.audio);
   }
 
   function rowCard(row, index) {
-    const card = element('div', 'creator-row-card');
-    card.dataset.index = String(index);
-    const header = element('div', 'creator-row-header');
-    header.appendChild(element('h3', 'creator-row-title', `Question ${index + 1}`));
-    const actions = element('div', 'creator-row-actions');
-    const preview = element('button', 'button secondary creator-preview-btn', '👁️ Preview');
-    preview.type = 'button';
-    preview.title = 'Preview this question';
-    preview.dataset.index = String(index);
-    const del = element('button', 'button secondary creator-delete-btn', '🗑 Delete');
-    del.type = 'button';
-    del.title = 'Delete this question';
-    del.dataset.index = String(index);
-    actions.append(preview, del);
-    header.appendChild(actions);
-    card.appendChild(header);
-
-    const grid = element('div', 'creator-row-grid');
-    const round = fieldControl('input', index, 'round', { type: 'number', min: '1', max: '20', step: '1' });
+    const card = fromPrototype('base', baseShape);
+    const position = String(index);
+    card.dataset.index = position;
+    setIndex(card, position);
+    card.querySelector('.creator-row-title').textContent = `Question ${index + 1}`;
+    const [round, category, type, question, answer] = card.querySelectorAll('.creator-field');
     round.value = text(row.round);
-    grid.appendChild(labelled('creator-row-round', 'Round', round));
-    grid.appendChild(labelled('creator-row-category', 'Category', textField(index, 'category', row.category, 'Category name…')));
-    grid.appendChild(labelled('creator-row-type', 'Type', choice(index, 'type', TYPES, row.type, 'creator-type-select')));
-    grid.appendChild(labelled('creator-row-wide', 'Question', textField(index, 'question', row.question, 'Enter the question text…')));
-    grid.appendChild(labelled('creator-row-wide creator-regular-answer', 'Answer',
-      textField(index, 'answer', row.answer, 'Enter the correct answer…')));
-    grid.appendChild(mcBlock(row, index));
-    grid.appendChild(mediaBlock(row, index));
-    card.appendChild(grid);
-    applyType(card, text(row.type));
+    category.value = text(row.category);
+    type.value = text(row.type);
+    question.value = text(row.question);
+    answer.value = text(row.answer);
+    applyType(card, row);
     return card;
   }
 
@@ -197,11 +234,10 @@ var StudioQuestions = (function () {
   function onTypeChanged(card, row) {
     const type = text(row.type);
     if (type === 'mc' && !LETTERS.includes(row.answer)) row.answer = 'A';
-    const regular = card.querySelector('.creator-regular-answer .creator-field');
+    applyType(card, row);
+    card.querySelector('.creator-regular-answer .creator-field').value = text(row.answer);
     const letter = card.querySelector('.creator-mc-answer');
-    if (regular) regular.value = text(row.answer);
-    if (letter) letter.value = LETTERS.includes(row.answer) ? row.answer : '';
-    applyType(card, type);
+    if (letter) letter.value = letterOf(row.answer);
   }
 
   function onFieldEvent(event) {
