@@ -113,6 +113,21 @@ test('studio library', async (t) => {
     await page.waitForFunction(() => AppRouter.activeScreen === 'setup' && currentQuizName === 'Pack One');
   });
 
+  await t.test('double clicks: a card opens its pack once, Create New Pack opens one blank pack', async () => {
+    await b.open({ one: { name: 'Pack One', questions: [q(1, 'a'), q(1, 'b')] } });
+    await showStudioLibrary(page);
+    await card(page, 'one').locator('.poster-card-body').dblclick();
+    await page.waitForFunction(() => AppRouter.activeScreen === 'creator' && creatorEditingId === 'one');
+    assert.equal(await page.locator('#creatorQuestionList .creator-row-card').count(), 2);
+    assert.equal(await page.evaluate(() => CreatorUnsavedChanges.hasChanges()), false);
+
+    await showStudioLibrary(page);
+    await page.dblclick('#studioCreatePackBtn');
+    await page.waitForFunction(() => AppRouter.activeScreen === 'creator' && creatorEditingId === null);
+    assert.equal(await page.evaluate(() => creatorRows.length), 1);
+    assert.equal(await page.evaluate(() => document.getElementById('confirmationModalOverlay').hidden), true);
+  });
+
   await t.test('overlapping renders: only the newest listing fills the grid, in one step', async () => {
     await b.open({ one: { name: 'Pack One' } });
     await showStudioLibrary(page);
