@@ -281,7 +281,7 @@ test('navigation shell', async (t) => {
     // Management screens by heading text; Home's only h1 is part of its hero button, so the
     // screen itself takes the focus. The presentation screens take their first h1, or the
     // screen when they have none.
-    const HEADINGS = { home: null, library: 'My Library', studioLibrary: 'My Quiz Packs',
+    const HEADINGS = { home: null, library: 'My Library', studioLibrary: 'Studio Library',
       discover: 'Explore Quiz Packs', settings: 'Settings', help: 'Trivia Host Help Guide', creator: 'My Quiz Pack' };
     for (const target of SCREENS) {
       await t2.test(target, async () => {

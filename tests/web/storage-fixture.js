@@ -9,6 +9,7 @@ const { loadPageScripts } = require('./load-page-scripts');
 const STORAGE_SCRIPTS = [
   'assets/packs.js',
   { file: 'assets/packs/official-packs.generated.js', optional: true },
+  'assets/js/failure-text.js',
   'assets/js/storage-files.js',
   'assets/js/storage-save.js',
   'assets/js/storage-migration.js',

@@ -63,22 +63,6 @@ const el = (function buildElementTable() {
 
 // ---- Shared helpers -----------------------------------------------------------------------
 
-/** The text shown for a failure: a host rejection is the text itself, a page error its message. */
-function failureText(err) {
-  if (typeof StorageFiles !== 'undefined' && StorageFiles && typeof StorageFiles.errorText === 'function') {
-    try {
-      return StorageFiles.errorText(err);
-    } catch (_) { /* fall through to the plain form */ }
-  }
-  if (typeof err === 'string') return err;
-  if (err && typeof err.message === 'string') return err.message;
-  try {
-    return String(err);
-  } catch (_) {
-    return 'Unknown error';
-  }
-}
-
 function on(element, type, handler) {
   if (element) element.addEventListener(type, handler);
 }

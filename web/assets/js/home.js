@@ -35,12 +35,6 @@ function posterText(value) {
   return value === undefined || value === null ? '' : String(value);
 }
 
-function posterFailureText(err) {
-  if (typeof err === 'string') return err;
-  if (err && typeof err.message === 'string') return err.message;
-  return String(err);
-}
-
 function posterToast(text) {
   if (typeof showToast === 'function') showToast(text);
 }
@@ -224,7 +218,7 @@ async function openPackFromCard(id) {
   } catch (err) {
     console.error('Failed to open quiz pack:', err);
     // A later click has its own outcome to report.
-    if (ticket === latestCardOpen) posterToast(posterFailureText(err));
+    if (ticket === latestCardOpen) posterToast(failureText(err, 'The quiz pack could not be opened.'));
   }
 }
 
@@ -252,7 +246,7 @@ function createQuizPosterCard(quiz, onFavToggle, onDelete) {
         await quizStorage.deleteQuiz(id);
       } catch (err) {
         console.error('Failed to delete quiz pack:', err);
-        posterToast(posterFailureText(err));
+        posterToast(failureText(err, 'The quiz pack could not be deleted.'));
         return;
       }
       await onDelete(quiz);
@@ -267,7 +261,7 @@ function createQuizPosterCard(quiz, onFavToggle, onDelete) {
       await quizStorage.toggleFavorite(id);
     } catch (err) {
       console.error('Failed to toggle favourite:', err);
-      posterToast(posterFailureText(err));
+      posterToast(failureText(err, 'The favourite could not be changed.'));
       return;
     }
     if (typeof onFavToggle === 'function') await onFavToggle(quiz);
@@ -650,12 +644,6 @@ const LibraryService = {
   },
 };
 
-// The studio library screen is built with the studio; until then it draws nothing.
-const StudioLibraryService = {
-  init() {},
-  async renderStudioLibrary() {},
-};
-
 // ---------------------------------------------------------------------------------------------
 // Start of the shell at the end of loading, in this order: the router, Home, Library, the studio
 // library, Discover. One failing start does not keep the others from running.
@@ -664,7 +652,7 @@ function startShell() {
   runShellStart('AppRouter', () => typeof AppRouter !== 'undefined' && AppRouter && AppRouter.init());
   runShellStart('HomeService', () => HomeService.init());
   runShellStart('LibraryService', () => LibraryService.init());
-  runShellStart('StudioLibraryService', () => StudioLibraryService.init());
+  runShellStart('StudioLibraryService', () => typeof StudioLibraryService !== 'undefined' && StudioLibraryService && StudioLibraryService.init());
   runShellStart('CatalogueService', () => typeof CatalogueService !== 'undefined' && CatalogueService && CatalogueService.init());
 }
 
@@ -679,7 +667,6 @@ function runShellStart(name, start) {
 
 window.HomeService = HomeService;
 window.LibraryService = LibraryService;
-window.StudioLibraryService = StudioLibraryService;
 
 if (typeof document !== 'undefined') {
   warmBuiltInCovers();

@@ -248,6 +248,19 @@ var AppRouter = (function () {
       return Promise.resolve(route(screenName, skipScroll === true));
     },
 
+    /**
+     * For the editor's open modes, which replace its contents without leaving a screen: answers
+     * true at once without unsaved edits; otherwise asks the unsaved-changes question and, when
+     * the user leaves them, discards them first.
+     */
+    confirmDiscardEditorChanges() {
+      if (!editorHasChanges()) return Promise.resolve(true);
+      return ask(UNSAVED_QUESTION).then((leave) => {
+        if (leave) discardEditorChanges();
+        return leave;
+      });
+    },
+
     /** Once, at the end of loading; a second call changes nothing. */
     init() {
       window.showScreen = router.navigate;

@@ -194,12 +194,6 @@ var StorageFiles = (function () {
     return JSON.stringify(value, null, 2);
   }
 
-  function errorText(err) {
-    if (typeof err === 'string') return err;
-    if (err && typeof err.message === 'string') return err.message;
-    return String(err);
-  }
-
   return Object.freeze({
     LIBRARY_FILE,
     QUIZZES_DIR,
@@ -220,7 +214,6 @@ var StorageFiles = (function () {
     freeId,
     registryText,
     indentedJson,
-    errorText,
   });
 })();
 

@@ -1,0 +1,299 @@
+// The studio editor's Questions tab: one card per question row (round, category, type, question,
+// answer, the multiple-choice block and the media block's controls), adding and deleting rows,
+// and the field changes that write each control back into `creatorRows` at every keystroke.
+//
+// The list listens once, for all rows: a control says which row and field it is through
+// `data-index` and `data-field`. The media block's buttons and file chooser and the row's
+// preview button are handled by the media and preview module, which listens on the same list.
+
+/* global creatorRows, posterElement, StudioEditor, saveCreatorDraft, updateCreatorCardPreview, blankRow */
+
+var StudioQuestions = (function () {
+  const TYPES = Object.freeze([['text', 'Text'], ['image', 'Image'], ['music', 'Audio/Music'], ['mc', 'Multiple Choice']]);
+  const LETTERS = Object.freeze(['A', 'B', 'C', 'D']);
+  const OPTION_FIELDS = Object.freeze({ optionA: 'A', optionB: 'B', optionC: 'C', optionD: 'D' });
+  const MEDIA_TYPES = new Set(['image', 'music']);
+  const ACCEPT = Object.freeze({
+    image: '.jpg,.jpeg,.png,.webp,.gif,image/jpeg,image/png,image/webp,image/gif',
+    audio: '.mp3,.wav,audio/mpeg,audio/wav',
+  });
+  const EMPTY_TEXT = 'No questions yet. Click ➕ Add Question to get started.';
+
+  function byId(id) {
+    return document.getElementById(id);
+  }
+
+  function text(value) {
+    if (value === undefined || value === null || typeof value === 'object') return '';
+    return String(value);
+  }
+
+  // The shared element builder of the pack cards.
+  const element = posterElement;
+
+  // A row card is cloned from a prototype built once and then filled: with hundreds of rows,
+  // cloning costs a fraction of building every element (each input brings its own inner parts).
+  // The multiple-choice and media blocks are added only to rows of their types, when first needed.
+  const prototypes = new Map();
+
+  function fromPrototype(name, build) {
+    if (!prototypes.has(name)) prototypes.set(name, build());
+    return prototypes.get(name).cloneNode(true);
+  }
+
+  /** A control that writes its row's `field`; the row's position is set when the card is filled. */
+  function fieldControl(tag, field, attributes = {}) {
+    const control = element(tag, `creator-field${attributes.className ? ` ${attributes.className}` : ''}`);
+    control.dataset.index = '';
+    control.dataset.field = field;
+    for (const [name, v] of Object.entries(attributes)) {
+      if (name !== 'className' && v !== undefined) control.setAttribute(name, v);
+    }
+    return control;
+  }
+
+  function textField(field, placeholder, className) {
+    return fieldControl('input', field, { type: 'text', placeholder, className });
+  }
+
+  function choice(field, entries, className) {
+    const select = fieldControl('select', field, { className });
+    for (const [v, label] of entries) {
+      const option = element('option', '', label);
+      option.value = v;
+      select.appendChild(option);
+    }
+    return select;
+  }
+
+  function labelled(className, caption, control) {
+    const label = element('label', `creator-row-field ${className}`);
+    label.appendChild(element('span', 'creator-row-label', caption));
+    label.appendChild(control);
+    return label;
+  }
+
+  function rowButton(className, caption, title) {
+    const button = element('button', `button secondary ${className}`, caption);
+    button.type = 'button';
+    if (title) button.title = title;
+    button.dataset.index = '';
+    return button;
+  }
+
+  function baseShape() {
+    const card = element('div', 'creator-row-card');
+    const header = element('div', 'creator-row-header');
+    header.appendChild(element('h3', 'creator-row-title'));
+    const actions = element('div', 'creator-row-actions');
+    actions.append(rowButton('creator-preview-btn', '👁️ Preview', 'Preview this question'),
+      rowButton('creator-delete-btn', '🗑 Delete', 'Delete this question'));
+    header.appendChild(actions);
+    card.appendChild(header);
+    const grid = element('div', 'creator-row-grid');
+    grid.appendChild(labelled('creator-row-round', 'Round', fieldControl('input', 'round', { type: 'number', min: '1', max: '20', step: '1' })));
+    grid.appendChild(labelled('creator-row-category', 'Category', textField('category', 'Category name…')));
+    grid.appendChild(labelled('creator-row-type', 'Type', choice('type', TYPES, 'creator-type-select')));
+    grid.appendChild(labelled('creator-row-wide', 'Question', textField('question', 'Enter the question text…')));
+    grid.appendChild(labelled('creator-row-wide creator-regular-answer', 'Answer', textField('answer', 'Enter the correct answer…')));
+    card.appendChild(grid);
+    return card;
+  }
+
+  function mcShape() {
+    const block = element('div', 'creator-mc-options creator-row-wide');
+    const grid = element('div', 'creator-mc-grid');
+    for (const letter of LETTERS) {
+      const line = element('label', 'creator-mc-option');
+      line.appendChild(element('span', `creator-mc-letter creator-mc-letter-${letter.toLowerCase()}`, letter));
+      line.appendChild(textField(`option${letter}`, `Option ${letter} text…`));
+      grid.appendChild(line);
+    }
+    block.appendChild(grid);
+    const correct = element('label', 'creator-mc-correct');
+    correct.appendChild(element('span', 'creator-row-label', '✅ Correct Answer:'));
+    correct.appendChild(choice('answer', LETTERS.map((l) => [l, l]), 'creator-mc-answer'));
+    block.appendChild(correct);
+    return block;
+  }
+
+  /** The media block's controls; their behaviour belongs to the media module. */
+  function mediaShape() {
+    const block = element('div', 'creator-media-container creator-row-wide');
+    const caption = element('div', 'creator-row-label', 'Media File ');
+    caption.appendChild(element('span', 'creator-media-hint', '(select file or type path)'));
+    block.appendChild(caption);
+    const line = element('div', 'creator-media-line');
+    line.appendChild(textField('media', 'e.g. media/my-pack/file.ext', 'creator-media-path'));
+    const file = element('input', 'creator-file-input');
+    file.type = 'file';
+    file.hidden = true;
+    file.dataset.index = '';
+    line.append(rowButton('creator-browse-btn', 'Browse...'), file, rowButton('creator-test-btn', 'Test Media'));
+    block.appendChild(line);
+    return block;
+  }
+
+  function setIndex(root, index) {
+    for (const node of root.querySelectorAll('[data-index]')) node.dataset.index = index;
+  }
+
+  function letterOf(answer) {
+    return LETTERS.includes(answer) ? answer : '';
+  }
+
+  /** The row's multiple-choice or media block, added (filled from the row) when the card has none yet. */
+  function ensureBlock(card, row, kind) {
+    const selector = kind === 'mc' ? '.creator-mc-options' : '.creator-media-container';
+    const present = card.querySelector(selector);
+    if (present) return present;
+    const block = fromPrototype(kind, kind === 'mc' ? mcShape : mediaShape);
+    setIndex(block, card.dataset.index);
+    if (kind === 'mc') {
+      const options = row.options && typeof row.options === 'object' ? row.options : {};
+      const inputs = block.querySelectorAll('.creator-mc-grid .creator-field');
+      LETTERS.forEach((letter, i) => { inputs[i].value = text(options[letter]); });
+      block.querySelector('.creator-mc-answer').value = letterOf(row.answer);
+    } else {
+      block.querySelector('.creator-media-path').value = text(row.media);
+    }
+    const grid = card.querySelector('.creator-row-grid');
+    const media = kind === 'mc' ? grid.querySelector('.creator-media-container') : null;
+    grid.insertBefore(block, media);
+    return block;
+  }
+
+  /** Which of the row's blocks show for its type, and what its file chooser accepts. */
+  function applyType(card, row) {
+    const type = text(row.type);
+    const mc = type === 'mc';
+    const media = MEDIA_TYPES.has(type);
+    if (mc) ensureBlock(card, row, 'mc');
+    if (media) ensureBlock(card, row, 'media');
+    card.querySelector('.creator-regular-answer').hidden = mc;
+    const options = card.querySelector('.creator-mc-options');
+    if (options) options.hidden = !mc;
+    const block = card.querySelector('.creator-media-container');
+    if (block) block.hidden = !media;
+    const file = card.querySelector('.creator-file-input');
+    if (file) file.setAttribute('accept', type === 'image' ? ACCEPT.image : ACCEPT.audio);
+  }
+
+  function rowCard(row, index) {
+    const card = fromPrototype('base', baseShape);
+    const position = String(index);
+    card.dataset.index = position;
+    setIndex(card, position);
+    card.querySelector('.creator-row-title').textContent = `Question ${index + 1}`;
+    const [round, category, type, question, answer] = card.querySelectorAll('.creator-field');
+    round.value = text(row.round);
+    category.value = text(row.category);
+    type.value = text(row.type);
+    question.value = text(row.question);
+    answer.value = text(row.answer);
+    applyType(card, row);
+    return card;
+  }
+
+  function renderCreatorRows() {
+    updateCreatorCardPreview();
+    const list = byId('creatorQuestionList');
+    if (!list) return;
+    if (creatorRows.length === 0) {
+      list.replaceChildren(element('div', 'creator-empty', EMPTY_TEXT));
+      return;
+    }
+    const cards = document.createDocumentFragment();
+    creatorRows.forEach((row, index) => cards.appendChild(rowCard(row, index)));
+    list.replaceChildren(cards);
+  }
+
+  /** Writes one control's value into its row; answers the row, or null for a stale control. */
+  function writeField(control) {
+    const index = Number(control.dataset.index);
+    const field = control.dataset.field;
+    const row = Number.isInteger(index) ? creatorRows[index] : undefined;
+    if (!row || !field) return null;
+    if (Object.prototype.hasOwnProperty.call(OPTION_FIELDS, field)) {
+      if (!row.options || typeof row.options !== 'object') row.options = StudioEditor.emptyOptions();
+      row.options[OPTION_FIELDS[field]] = control.value;
+    } else if (field === 'round') {
+      // The number as typed; an emptied field is 0. The save's checks judge it.
+      row.round = control.value === '' ? 0 : Number(control.value);
+    } else {
+      row[field] = control.value;
+    }
+    return row;
+  }
+
+  /**
+   * After a type change the row's controls show what the row holds: a multiple-choice row whose
+   * answer is no letter takes "A"; the Answer field and the letter choice both show the answer
+   * the save will store. Every other field stays as it is.
+   */
+  function onTypeChanged(card, row) {
+    const type = text(row.type);
+    if (type === 'mc' && !LETTERS.includes(row.answer)) row.answer = 'A';
+    applyType(card, row);
+    card.querySelector('.creator-regular-answer .creator-field').value = text(row.answer);
+    const letter = card.querySelector('.creator-mc-answer');
+    if (letter) letter.value = letterOf(row.answer);
+  }
+
+  function onFieldEvent(event) {
+    const control = event.target instanceof Element ? event.target.closest('.creator-field') : null;
+    if (!control) return;
+    const row = writeField(control);
+    if (!row) return;
+    const field = control.dataset.field;
+    if (field === 'type') onTypeChanged(control.closest('.creator-row-card'), row);
+    // The round count of the card preview follows the rounds.
+    if (field === 'round') updateCreatorCardPreview();
+    saveCreatorDraft();
+  }
+
+  function addCreatorRow() {
+    const last = creatorRows[creatorRows.length - 1];
+    creatorRows.push(blankRow(last ? last.round : 1));
+    renderCreatorRows();
+    saveCreatorDraft();
+    const list = byId('creatorQuestionList');
+    const card = list && list.lastElementChild;
+    if (card && typeof card.scrollIntoView === 'function') card.scrollIntoView({ behavior: 'smooth', block: 'center' });
+  }
+
+  function deleteCreatorRow(index) {
+    const row = creatorRows[index];
+    if (!row) return;
+    StudioEditor.releaseObjectUrl(row._tempObjectUrl);
+    creatorRows.splice(index, 1);
+    renderCreatorRows();
+    saveCreatorDraft();
+  }
+
+  function onListClick(event) {
+    const button = event.target instanceof Element ? event.target.closest('button') : null;
+    if (!button) return;
+    const index = Number(button.dataset.index);
+    if (!Number.isInteger(index)) return;
+    if (button.classList.contains('creator-delete-btn')) deleteCreatorRow(index);
+    else if (button.classList.contains('creator-preview-btn')) StudioEditor.runAction('startPreviewMode', index);
+  }
+
+  function bind() {
+    const list = byId('creatorQuestionList');
+    if (list) {
+      list.addEventListener('input', onFieldEvent);
+      list.addEventListener('change', onFieldEvent);
+      list.addEventListener('click', onListClick);
+    }
+    const add = byId('creatorAddQuestion');
+    if (add) add.addEventListener('click', addCreatorRow);
+  }
+
+  return Object.freeze({ renderCreatorRows, addCreatorRow, deleteCreatorRow, bind });
+})();
+
+var renderCreatorRows = StudioQuestions.renderCreatorRows;
+var addCreatorRow = StudioQuestions.addCreatorRow;
+var deleteCreatorRow = StudioQuestions.deleteCreatorRow;
