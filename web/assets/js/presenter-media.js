@@ -132,7 +132,11 @@ var PresenterMedia = (function () {
     const player = audio();
     const ended = session;
     session = null;
-    if (ended) ended.controller.abort();
+    if (ended) {
+      ended.onEnded = null;
+      ended.onFailed = null;
+      ended.controller.abort();
+    }
     if (player) {
       if (!player.paused) player.pause();
       if (player.hasAttribute('src')) {
