@@ -7,7 +7,7 @@
 // PresenterCountdown (bind, unbind, isRunning).
 
 /* global el, AppRouter, SetupScreen, roundQuestions, currentRound, currentIndex, renderQuestionContent, stopTimer,
-   pauseQuestionClip,    showToast, playTone, PRESENTER_TONES */
+   pauseQuestionClip, showToast, playTone, PRESENTER_TONES */
 
 var PresenterCountdown = (function () {
   const STEP_MS = 1000;
