@@ -58,7 +58,7 @@ function presenterState(page) {
   }));
 }
 
-/** Replaces the stand-in countdown with one that records the position it was asked for. */
+/** Replaces the Get Ready countdown with one that records the position it was asked for and shows the question at once. */
 function recordCountdowns(page) {
   return page.evaluate(() => {
     window.__countdowns = [];

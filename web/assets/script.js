@@ -431,6 +431,7 @@ bindHelp();
 bindAbout();
 bindTopBar();
 for (const part of [SetupScreen, PresenterFlow, PresenterKeys, PendingPresenterParts]) part.bind();
+for (const part of [PresenterMedia, PresenterTimer, PresenterCountdown]) part.bind();
 
 // The shell's own start at the end of loading normally binds the sidebar; this covers a page
 // whose shell module is not there (a second call changes nothing).

@@ -3,7 +3,11 @@
 // the active pack (assets/js/active-pack.js); the Player List card belongs to the scores module.
 // The settings are never stored: every run starts with the defaults of the markup.
 //
-// Page-wide name: SetupScreen (bind, unbind, progressionMode).
+// The two countdown lengths are whole seconds read when a countdown starts; an empty field, 0 or
+// text gives the default, and a value outside the field's range is brought into it (a typed -20
+// would otherwise end a countdown at once, and 1e9 would never end one).
+//
+// Page-wide name: SetupScreen (bind, unbind, progressionMode, timerSeconds, splashSeconds).
 
 /* global el, AppRouter, currentQuizName, updateTheme, printDynamicAnswerSheets */
 
@@ -11,6 +15,8 @@ var SetupScreen = (function () {
   const TIMER_MODE = 'timer';
   const MANUAL_MODE = 'manual';
   const TIMER_BOX_ACTIVE_CLASS = 'is-active';
+  const TIMER_SECONDS = Object.freeze({ fallback: 30, min: 5, max: 300 });
+  const SPLASH_SECONDS = Object.freeze({ fallback: 3, min: 1, max: 10 });
 
   function progressionInputs() {
     return el && Array.isArray(el.progressionModeInputs) ? el.progressionModeInputs : [];
@@ -20,6 +26,22 @@ var SetupScreen = (function () {
   function progressionMode() {
     const checked = progressionInputs().find((input) => input.checked);
     return checked && checked.value === TIMER_MODE ? TIMER_MODE : MANUAL_MODE;
+  }
+
+  /** A length field as whole seconds within its range. */
+  function readSeconds(input, { fallback, min, max }) {
+    const raw = input ? String(input.value).trim() : '';
+    const seconds = raw === '' ? NaN : Math.trunc(Number(raw));
+    if (!Number.isFinite(seconds) || seconds === 0) return fallback;
+    return Math.min(max, Math.max(min, seconds));
+  }
+
+  function timerSeconds() {
+    return readSeconds(el && el.timerSecondsInput, TIMER_SECONDS);
+  }
+
+  function splashSeconds() {
+    return readSeconds(el && el.splashSecondsInput, SPLASH_SECONDS);
   }
 
   function syncTimerBox() {
@@ -53,6 +75,8 @@ var SetupScreen = (function () {
 
   return {
     progressionMode,
+    timerSeconds,
+    splashSeconds,
     bind() {
       for (const [id, handler] of clicks) if (el[id]) el[id].addEventListener('click', handler);
       for (const input of progressionInputs()) input.addEventListener('change', syncTimerBox);
