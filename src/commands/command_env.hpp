@@ -2,6 +2,8 @@
 // window operations of later commands. Built once by the start-up; commands never own state.
 #pragma once
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "app/app_local_data.hpp"
@@ -9,10 +11,15 @@
 #include "support/result.hpp"
 
 namespace nx {
+namespace platform {
+class WindowSystem;
+}
 
 struct CommandEnv {
   OpenedUrls& opened_urls;
   EnvLookup env;
+  // The window system while the loop runs; empty or null without one.
+  std::function<platform::WindowSystem*()> windows = {};
 };
 
 using CommandResult = Result<nlohmann::json>;

@@ -9,5 +9,7 @@ CommandResult get_opened_urls(const CommandEnv& env, const nlohmann::json& args)
 CommandResult get_app_local_data_dir(const CommandEnv& env, const nlohmann::json& args);
 CommandResult get_diagnostics(const CommandEnv& env, const nlohmann::json& args);
 CommandResult download_owned_pack(const CommandEnv& env, const nlohmann::json& args);
+CommandResult print_pdf(const CommandEnv& env, const nlohmann::json& args);
+CommandResult close_print_window(const CommandEnv& env, const nlohmann::json& args);
 
 }  // namespace nx::commands
