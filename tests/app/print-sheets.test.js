@@ -118,6 +118,8 @@ test('closing the sheet window while its dialog is open waits for the dialog; th
     const main = await toSheetWindow(app);
     assert.equal(await app.eval("return await nxHost.invoke('print_pdf');"), null);
     await waitFor('the print dialog', () => printDialogs() === 1);
+    // Both ways of closing wait: the page's own window.close() and the command.
+    await app.eval('setTimeout(() => window.close(), 0); return true;');
     await app.command('POST', '/window', { handle: main });
     assert.equal(await app.eval("return await nxHost.invoke('close_print_window');"), null);
     await delay(1000);
