@@ -131,23 +131,18 @@ var AnswerSheets = (function () {
     container.replaceChildren(...sheets);
   }
 
-  async function printSheets() {
+  // Both buttons work without the host: a refused command falls back to the page's own print or close.
+  async function askHostOrSelf(command, fallback, doing) {
     try {
-      await nxHost.invoke('print_pdf');
+      await nxHost.invoke(command);
     } catch (err) {
-      console.error('Printing through the host failed:', err);
-      window.print();
+      console.error(`${doing} through the host failed:`, err);
+      fallback();
     }
   }
 
-  async function closePrintSheets() {
-    try {
-      await nxHost.invoke('close_print_window');
-    } catch (err) {
-      console.error('Closing through the host failed:', err);
-      window.close();
-    }
-  }
+  const printSheets = () => askHostOrSelf('print_pdf', () => window.print(), 'Printing');
+  const closePrintSheets = () => askHostOrSelf('close_print_window', () => window.close(), 'Closing');
 
   function start() {
     const container = document.getElementById('printSheetsContainer');
