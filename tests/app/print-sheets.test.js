@@ -98,6 +98,11 @@ test('Print Sheets twice opens one window; its dialog prints one A4 portrait pag
     for (const size of sizes) assert.match(size, /595(\.\d+)? x 841\.89|595(\.\d+)? x 842/);
     const pages = execFileSync('pdftotext', [pdf, '-']).toString().split('\f').filter((p) => p.trim());
     assert.deepEqual(pages.map((p) => (p.match(/Round \d of \d/g) || []).join()), ['Round 1 of 4', 'Round 3 of 4', 'Round 4 of 4']);
+    // Every word lies inside 15 mm margins (42.5 pt of 595.3) left and right, give or take half a point.
+    const words = [...execFileSync('pdftotext', ['-bbox', pdf, '-']).toString().matchAll(/xMin="([\d.]+)"[^>]*xMax="([\d.]+)"/g)];
+    assert.ok(words.length > 100);
+    assert.ok(words.every(([, min, max]) => Number(min) >= 42 && Number(max) <= 553.3),
+      `${Math.min(...words.map((w) => Number(w[1])))} .. ${Math.max(...words.map((w) => Number(w[2])))}`);
     // Upper-case headers come back letter-spaced; the question numbers do not.
     const numbers = pages.map((p) => p.match(/^\d+$/gm).map(Number).sort((a, b) => a - b).join());
     assert.deepEqual(numbers, [10, 11, 20].map((n) => Array.from({ length: n }, (_, i) => i + 1).join()));

@@ -7,12 +7,19 @@
 namespace nx::platform::gtk {
 namespace {
 
+constexpr double kMarginMm = 15;
+
+// The engine places the page inside these margins; the page's own @page margins do not move it.
 GObjectPtr<GtkPageSetup> a4_portrait() {
   GObjectPtr<GtkPageSetup> setup(gtk_page_setup_new());
   GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-  gtk_page_setup_set_paper_size_and_default_margins(setup.get(), a4);
+  gtk_page_setup_set_paper_size(setup.get(), a4);
   gtk_paper_size_free(a4);
   gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_top_margin(setup.get(), kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(setup.get(), kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(setup.get(), kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(setup.get(), kMarginMm, GTK_UNIT_MM);
   return setup;
 }
 
