@@ -17,6 +17,8 @@ constexpr auto kCommands = std::to_array<CommandSpec>({
     {"get_diagnostics", RunsOn::MainThread, &commands::get_diagnostics},
     {"download_owned_pack", RunsOn::Thread, &commands::download_owned_pack},
     {"open_noggintrix_url", RunsOn::MainThread, &commands::open_noggintrix_url},
+    {"print_pdf", RunsOn::MainThread, &commands::print_pdf},
+    {"close_print_window", RunsOn::MainThread, &commands::close_print_window},
 });
 
 Reply to_reply(const CommandResult& result) {

@@ -11,12 +11,17 @@
 #include "support/result.hpp"
 
 namespace nx {
+namespace platform {
+class WindowSystem;
+}
 
 struct CommandEnv {
   OpenedUrls& opened_urls;
   EnvLookup env;
   // Hands a link to the desktop's default handler; waits for its answer.
   std::function<Result<void>(std::string_view)> open_link = nullptr;
+  // The window system while the loop runs; empty or null without one.
+  std::function<platform::WindowSystem*()> windows = {};
 };
 
 using CommandResult = Result<nlohmann::json>;

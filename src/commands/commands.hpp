@@ -10,5 +10,7 @@ CommandResult get_app_local_data_dir(const CommandEnv& env, const nlohmann::json
 CommandResult get_diagnostics(const CommandEnv& env, const nlohmann::json& args);
 CommandResult download_owned_pack(const CommandEnv& env, const nlohmann::json& args);
 CommandResult open_noggintrix_url(const CommandEnv& env, const nlohmann::json& args);
+CommandResult print_pdf(const CommandEnv& env, const nlohmann::json& args);
+CommandResult close_print_window(const CommandEnv& env, const nlohmann::json& args);
 
 }  // namespace nx::commands

@@ -134,6 +134,12 @@ class WindowSystem {
                                 const std::vector<FileFilter>& filters, PathCallback done) = 0;
   virtual Result<void> show_window(const std::string& label) = 0;
   virtual Result<void> focus_window(const std::string& label) = 0;
+  virtual bool has_window(const std::string& label) const = 0;
+  // Opens the print dialog of the window's page on a later loop turn; while one is open or
+  // printing, a further request for that window is dropped.
+  virtual Result<void> print_window(const std::string& label) = 0;
+  // Closes the window on a later loop turn, or once its printing has ended.
+  virtual Result<void> close_window(const std::string& label) = 0;
   // Runs script in the page of the window's web view; nothing is answered.
   virtual void run_page_script(const std::string& label, const std::string& script) = 0;
 };

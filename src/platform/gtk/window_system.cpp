@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <set>
 
 #include "platform/gtk/bench_trace.hpp"
 #include "platform/gtk/byte_road.hpp"
@@ -12,6 +13,7 @@
 #include "platform/gtk/file_drops.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/navigation_guard.hpp"
+#include "platform/gtk/print_dialog.hpp"
 #include "platform/gtk/scheme_request.hpp"
 #include "platform/platform.hpp"
 
@@ -81,13 +83,25 @@ class GtkWindowSystem final : public WindowSystem {
           if (self->config_.hooks.window_closed) self->config_.hooks.window_closed(closed);
         }),
         label, [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
-    // Ending an automation session closes the view; close its window through the normal path.
-    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer) {
-                       if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v)); GTK_IS_WINDOW(top)) {
-                         gtk_widget_destroy(top);
-                       }
+    // Ending an automation session or the page's window.close() closes the view; its window
+    // closes through the normal path.
+    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer self) {
+                       static_cast<GtkWindowSystem*>(self)->close_when_idle(view_label(v));
                      }),
-                     nullptr);
+                     this);
+    // The page's window.print() gets the same dialog as print_window.
+    g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView* v, WebKitPrintOperation*, gpointer self) -> gboolean {
+                       static_cast<GtkWindowSystem*>(self)->queue_print(view_label(v));
+                       return TRUE;
+                     }),
+                     this);
+    // A close while the window prints waits for the printing to end.
+    g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) -> gboolean {
+                       GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+                       if (!WEBKIT_IS_WEB_VIEW(child)) return FALSE;
+                       return static_cast<GtkWindowSystem*>(self)->defer_close_while_printing(view_label(WEBKIT_WEB_VIEW(child)));
+                     }),
+                     this);
     attach_bench_trace(view);
     views_[spec.label] = view;
     webkit_web_view_load_uri(view, spec.url.c_str());
@@ -148,6 +162,20 @@ class GtkWindowSystem final : public WindowSystem {
     return {};
   }
 
+  bool has_window(const std::string& label) const override { return views_.contains(label); }
+
+  Result<void> print_window(const std::string& label) override {
+    if (!views_.contains(label)) return fail("window not found: " + label);
+    queue_print(label);
+    return {};
+  }
+
+  Result<void> close_window(const std::string& label) override {
+    if (!views_.contains(label)) return fail("window not found: " + label);
+    close_when_idle(label);
+    return {};
+  }
+
   void run_page_script(const std::string& label, const std::string& script) override {
     const auto it = views_.find(label);
     if (it == views_.end()) return;
@@ -169,6 +197,36 @@ class GtkWindowSystem final : public WindowSystem {
     GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(config_.default_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                         32, 32, 32 * 4, nullptr, nullptr));
     gtk_window_set_default_icon(icon.get());
+  }
+
+  // The dialog runs on a later turn, so the request that asked for it is answered first.
+  void queue_print(const std::string& label) {
+    if (!printing_.insert(label).second) return;
+    post_to_main([this, label] {
+      const auto it = views_.find(label);
+      if (it == views_.end()) {
+        printing_.erase(label);
+        return;
+      }
+      run_print_dialog(it->second, window_of(label), [this, label] {
+        printing_.erase(label);
+        if (close_after_print_.erase(label) > 0) close_when_idle(label);
+      });
+    });
+  }
+
+  void close_when_idle(const std::string& label) {
+    post_to_main([this, label] {
+      if (defer_close_while_printing(label)) return;
+      if (GtkWindow* window = window_of(label)) gtk_widget_destroy(GTK_WIDGET(window));
+    });
+  }
+
+  // The print operation renders from the view; destroying it mid-way would lose the job.
+  bool defer_close_while_printing(const std::string& label) {
+    if (!printing_.contains(label)) return false;
+    close_after_print_.insert(label);
+    return true;
   }
 
   void forget_view(const std::string& label) {
@@ -294,6 +352,8 @@ class GtkWindowSystem final : public WindowSystem {
   GObjectPtr<WebKitWebContext> context_;
   WebKitWebView* main_view_ = nullptr;
   std::map<std::string, WebKitWebView*> views_;
+  std::set<std::string> printing_;           // a print dialog is queued, open or printing
+  std::set<std::string> close_after_print_;  // closed while printing: closes when it ends
   std::function<void()> first_turn_;
 };
 
