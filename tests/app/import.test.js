@@ -33,6 +33,13 @@ function writePackage(file) {
   ]));
 }
 
+/** Closes the window the way a user does, so the key-value store is written before the process ends. */
+async function endGracefully(app) {
+  await app.command('DELETE', '/window').catch(() => {});
+  await Promise.race([app.exited, new Promise((r) => setTimeout(r, 10000))]);
+  await app.close();
+}
+
 /** Waits until the page has made `name` active, then answers what the setup screen shows. */
 async function setupScreenOf(app, name) {
   await app.waitForPage(`typeof currentQuizName !== 'undefined' && currentQuizName === ${JSON.stringify(name)}`
@@ -66,7 +73,7 @@ test('a package path given at start-up is stored, listed and active, also after 
     // Nothing is left of the staging folder.
     assert.deepEqual(fs.readdirSync(path.join(dataHome, APP_ID)).filter((name) => name.startsWith('tmp_import_')), []);
   } finally {
-    await app.close();
+    await endGracefully(app);
   }
 
   app = await startApp({ dataHome });

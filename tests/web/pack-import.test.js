@@ -209,6 +209,15 @@ test('the duplicate dialog', async (t) => {
     const listed = await page.evaluate(async () => (await quizStorage.listQuizzes()).trivia.isFavorite);
     assert.equal(listed, true);
     assert.deepEqual(await activePack(page), { name: 'TRIVIA night', stored: 'trivia' });
+
+    // A CSV file replaces the pack's questions under the same id and place.
+    const csv = writeFile(dir, 'Trivia-Night.csv', CSV);
+    assert.deepEqual(await importFile(page, csv), { outcome: 'pending' });
+    await page.click('#duplicateReplaceBtn');
+    await page.waitForFunction(() => currentQuizName === 'Trivia Night');
+    assert.deepEqual(Object.keys(registry(host)), ['first', 'trivia', 'last']);
+    assert.deepEqual(host.readJson('quizzes/trivia/quiz.json').questions.map((q) => q.question), ['Capital of France?', 'Two?']);
+    assert.deepEqual(host.messages, []);
   });
 
   await t.test('Keep Both takes the next free "(Copy NN)" and a new custom id', async () => {
