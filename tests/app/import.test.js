@@ -16,8 +16,8 @@ const APP_ID = 'com.noggintrix.trivia';
 const PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
-function writePackage(file) {
-  const manifest = { formatVersion: 1, id: 'pub-quiz-night', packVersion: '1.2.0', name: 'Pub-Quiz Night', type: 'nxquiz' };
+function writePackage(file, { id = 'pub-quiz-night', extraMedia = [] } = {}) {
+  const manifest = { formatVersion: 1, id, packVersion: '1.2.0', name: 'Pub-Quiz Night', type: 'nxquiz' };
   const quiz = {
     name: 'Pub-Quiz Night',
     coverImage: 'media/cover.png',
@@ -30,6 +30,7 @@ function writePackage(file) {
     { name: 'manifest.json', data: JSON.stringify(manifest) },
     { name: 'quiz.json', data: JSON.stringify(quiz) },
     { name: 'media/cover.png', data: PNG },
+    ...extraMedia.map((name) => ({ name, data: PNG })),
   ]));
 }
 
@@ -102,6 +103,51 @@ test('a CSV file given as a file URL is read from its local path and becomes the
     assert.equal(quiz.theme, 'noggintrix-classic');
     assert.deepEqual(quiz.questions.map((q) => [q.question, q.answer]), [['Capital of France?', 'Paris'], ['Pick', 'B']]);
     assert.deepEqual(await app.eval("return await nxHost.invoke('get_opened_urls');"), []);
+  } finally {
+    await app.close();
+    fs.rmSync(dataHome, { recursive: true, force: true });
+  }
+});
+
+test('an import killed while it writes leaves nothing listed, and the same file imports whole at the next start', async () => {
+  const dataHome = makeDataHome();
+  const appData = path.join(dataHome, APP_ID);
+  // Inside the data folder, where the page may read it without its being picked or passed.
+  fs.mkdirSync(path.join(appData, 'pack-downloads'), { recursive: true });
+  const file = path.join(appData, 'pack-downloads', 'killed.nxquiz');
+  writePackage(file, { id: 'killed-pack', extraMedia: ['media/a.png', 'media/b.png', 'media/c.png'] });
+  const staging = path.join(appData, 'tmp_import_killed-pack');
+  let app = await startApp({ dataHome });
+  try {
+    await app.eval(`
+      await whenStorageReady();
+      // The first file of the staging folder is written, every later write never ends.
+      const api = quizStorage.driver.api;
+      const write = api.writeFile.bind(api);
+      let writes = 0;
+      api.writeFile = (...args) => (++writes === 1 ? write(...args) : new Promise(() => {}));
+      importAndSelectPack(arguments[0]);
+      return true;`, file);
+    const deadline = Date.now() + 20000;
+    const media = path.join(staging, 'media');
+    while (!(fs.existsSync(media) && fs.readdirSync(media).length > 0)) {
+      if (Date.now() > deadline) throw new Error('the import never wrote into its staging folder');
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  } finally {
+    await app.close();
+  }
+  assert.equal(fs.existsSync(path.join(appData, 'quizzes', 'killed-pack')), false);
+
+  app = await startApp({ args: [file], dataHome });
+  try {
+    const shown = await setupScreenOf(app, 'Pub-Quiz Night');
+    assert.equal(shown.stored, 'killed-pack');
+    const media = fs.readdirSync(path.join(appData, 'quizzes', 'killed-pack', 'media')).sort();
+    assert.deepEqual(media, ['a.png', 'b.png', 'c.png', 'cover.png']);
+    assert.equal(fs.existsSync(staging), false);
+    const registry = JSON.parse(fs.readFileSync(path.join(appData, 'library.json'), 'utf8'));
+    assert.deepEqual(Object.keys(registry), ['killed-pack']);
   } finally {
     await app.close();
     fs.rmSync(dataHome, { recursive: true, force: true });
