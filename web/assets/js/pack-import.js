@@ -22,8 +22,9 @@ var PackImport = (function () {
   const CSV_BYTES_PER_CHAR = 3;
   const STORED_SOURCES = new Set(['local', 'official']);
 
-  const FAILED = Object.freeze({ outcome: 'failed' });
-  const PENDING = Object.freeze({ outcome: 'pending' });
+  // A fresh object each time: a caller may keep or extend what it was given.
+  const failed = () => ({ outcome: 'failed' });
+  const pendingOutcome = () => ({ outcome: 'pending' });
 
   // Prepared imports waiting for the duplicate dialog, the one shown first. A later import that
   // also finds a duplicate waits its turn instead of pushing the shown one out unanswered.
@@ -174,7 +175,7 @@ var PackImport = (function () {
       messageBox(`Save failed: ${errorText(err)}`);
     }
     // Once stored, the pack is in the library whatever failed after: callers must know its id.
-    return id === null ? FAILED : { outcome: 'stored', id };
+    return id === null ? failed() : { outcome: 'stored', id };
   }
 
   /**
@@ -195,12 +196,12 @@ var PackImport = (function () {
       duplicate = findDuplicate(prepared, listed);
     } catch (err) {
       messageBox(`Import failed: ${errorText(err)}`);
-      return FAILED;
+      return failed();
     }
     if (duplicate) {
       pending.push({ ...prepared, existingId: duplicate.id });
       if (pending.length === 1 && !answering) showDialog();
-      return PENDING;
+      return pendingOutcome();
     }
     return executeImport(prepared, prepared.isCSV ? newCustomId(listed) : null, null);
   }
