@@ -10,7 +10,8 @@ const { startApp, runPlain, APP } = require('./app-driver.js');
 test('a started app answers the page, keeps its start-up files once and exits 0 when main closes', async () => {
   const app = await startApp({ args: ['--fullscreen', '/tmp/some pack.nxquiz', '-'] });
   try {
-    const first = await app.eval("return await nxHost.invoke('get_opened_urls');");
+    // The page reads the list once at start-up, to import the first pack file in it.
+    const first = await app.eval('return await PackImportRoads.startupFiles();');
     const second = await app.eval("return await nxHost.invoke('get_opened_urls');");
     assert.deepEqual(first, ['/tmp/some pack.nxquiz', '-']);
     assert.deepEqual(second, []);

@@ -23,7 +23,7 @@ test('a relative start-up path is listed absolute and a file URL is readable by 
     const seen = await app.eval(`
       const [dir] = arguments;
       const read = (p) => nxHost.fs.readTextFile(p).catch((e) => e);
-      return { urls: await nxHost.invoke('get_opened_urls'),
+      return { urls: await PackImportRoads.startupFiles(),
                relative: await read(dir + '/sub dir/relative.csv'),
                byUrl: await read(dir + '/sub dir/by url.csv'),
                neighbour: await read(dir + '/sub dir/neighbour.csv') };`, work);

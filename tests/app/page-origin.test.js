@@ -166,7 +166,7 @@ test('pages of another origin get nothing from the host, and the top level never
     const own = await app.eval(`
       const base = { base: 'appLocalData' };
       const load = (src) => new Promise((r) => { const i = new Image(); i.onload = () => r('loaded'); i.onerror = () => r('refused'); i.src = src; });
-      return { urls: await nxHost.invoke('get_opened_urls'), entries: (await nxHost.fs.readDir('', base)).map((e) => e.name),
+      return { urls: await PackImportRoads.startupFiles(), entries: (await nxHost.fs.readDir('', base)).map((e) => e.name),
                image: await load(arguments[0]) };`, image);
     assert.deepEqual(own.urls, [startFile]);
     assert.ok(!own.entries.some((name) => name.startsWith('written-by-')), own.entries.join(', '));

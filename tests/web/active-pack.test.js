@@ -188,4 +188,14 @@ test('loadActivePack: the stored pack, else the built-in default with the key le
   await startup;
   assert.equal(page.ctx.currentQuizName, 'Showcase');
   assert.equal(page.stored(), 'default');
+
+  // A choice already reading when the start-up read begins (a start-up file's import) stays chosen too.
+  const early = loadActivePackPage({ packs: { ...packs, imported: { name: 'Imported', questions: [q(1)] } }, stored: 'mine' });
+  const openImported = early.gate('imported');
+  const choice = early.ctx.loadQuizPackById('imported');
+  const startupLoad = early.ctx.loadActivePack();
+  openImported();
+  await Promise.all([choice, startupLoad]);
+  assert.equal(early.ctx.currentQuizName, 'Imported');
+  assert.equal(early.stored(), 'imported');
 });

@@ -26,6 +26,8 @@ var ActivePack = (function () {
 
   // Only the newest load may change the active pack, whichever read finishes first.
   let loadRequest = 0;
+  // Choices still reading: the start-up's load never overrides one (an import at start-up).
+  let choicesReading = 0;
 
   function elementOf(id) {
     return typeof el !== 'undefined' && el ? el[id] || null : null;
@@ -194,11 +196,14 @@ var ActivePack = (function () {
     if (!id) return;
     const request = ++loadRequest;
     let pack;
+    choicesReading += 1;
     try {
       pack = await quizStorage.getQuiz(id);
     } catch (err) {
       if (request !== loadRequest) return;
       throw err;
+    } finally {
+      choicesReading -= 1;
     }
     if (request !== loadRequest) return;
     if (!pack) {
@@ -217,6 +222,8 @@ var ActivePack = (function () {
   }
 
   async function loadActivePack() {
+    // A choice already reading is newer than the remembered id: it decides.
+    if (choicesReading > 0) return;
     const request = ++loadRequest;
     const stored = readStoredId() || FALLBACK_ID;
     let pack = await quizStorage.getQuiz(stored);

@@ -122,7 +122,7 @@ var CsvQuestions = (function () {
     return base.split('-').join(' ');
   }
 
-  return Object.freeze({ MAX_CHARS, MAX_COLUMNS, MAX_QUESTIONS, parseCSV, questionsFromCSV, formatQuizName });
+  return Object.freeze({ MAX_CHARS, MAX_COLUMNS, MAX_QUESTIONS, LIMIT_MESSAGES, parseCSV, questionsFromCSV, formatQuizName });
 })();
 
 var parseCSV = CsvQuestions.parseCSV;
