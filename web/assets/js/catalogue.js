@@ -48,11 +48,11 @@ var NoggintrixCatalogue = (function () {
     }
   }
 
-  function failureText(err) {
-    const errorText = pageGlobal(() => StorageFiles.errorText);
-    if (typeof errorText === 'function') return errorText(err);
-    if (typeof err === 'string') return err;
-    return err && typeof err.message === 'string' ? err.message : String(err);
+  function failureText(err, fallback) {
+    const pageRule = pageGlobal(() => window.failureText);
+    if (typeof pageRule === 'function') return pageRule(err, fallback);
+    if (typeof err === 'string' && err.trim() !== '') return err;
+    return err && typeof err.message === 'string' && err.message.trim() !== '' ? err.message : fallback;
   }
 
   /** What the screen needs of the rest of the page; tests pass their own. */
@@ -326,7 +326,7 @@ var NoggintrixCatalogue = (function () {
         state.installedIds = ids;
         setStatus(TEXT.installed(pack.name));
       } catch (err) {
-        setStatus(failureText(err) || TEXT.installFailed);
+        setStatus(failureText(err, TEXT.installFailed));
       } finally {
         if (path !== null) await removeDownloaded(path);
         installing.delete(pack.packId);

@@ -6,7 +6,7 @@
 // Page-wide names: triggerImportFlow, PackImportRoads. The Library's button is bound by home.js
 // and the studio library's by its own screen; both call triggerImportFlow.
 
-/* global importAndSelectPack, PackImport, StorageFiles, showToast, whenStorageReady, quizStorage */
+/* global importAndSelectPack, PackImport, StorageFiles, failureText, showToast, whenStorageReady, quizStorage */
 
 var PackImportRoads = (function () {
   const BUTTON_IDS = ['libraryImportPackBtn', 'studioImportPackBtn'];
@@ -54,7 +54,7 @@ var PackImportRoads = (function () {
       const path = await window.nxHost.dialog.open(OPEN_DIALOG);
       if (path) await importAndSelectPack(path);
     } catch (err) {
-      if (typeof showToast === 'function') showToast(`Import failed: ${StorageFiles.errorText(err)}`);
+      if (typeof showToast === 'function') showToast(`Import failed: ${failureText(err)}`);
     } finally {
       setButtonLabels(IDLE_LABEL);
     }

@@ -11,7 +11,7 @@
 // The roads into it (the Import Pack buttons, a drop, the start-up file) are in
 // pack-import-roads.js. Page-wide names: importAndSelectPack, executeImport, PackImport.
 
-/* global quizStorage, PackageReader, PackageFormat, CsvQuestions, StorageFiles, loadQuizPackById, showToast,
+/* global quizStorage, PackageReader, PackageFormat, CsvQuestions, StorageFiles, failureText, loadQuizPackById, showToast,
    DialogFocus, HomeService, LibraryService, StudioLibraryService */
 
 var PackImport = (function () {
@@ -35,10 +35,6 @@ var PackImport = (function () {
 
   function node(id) {
     return typeof document === 'undefined' ? null : document.getElementById(id);
-  }
-
-  function errorText(err) {
-    return StorageFiles.errorText(err);
   }
 
   function toast(text) {
@@ -172,7 +168,7 @@ var PackImport = (function () {
       await loadQuizPackById(id);
       toast(`"${name}" imported successfully.`);
     } catch (err) {
-      messageBox(`Save failed: ${errorText(err)}`);
+      messageBox(`Save failed: ${failureText(err)}`);
     }
     // Once stored, the pack is in the library whatever failed after: callers must know its id.
     return id === null ? failed() : { outcome: 'stored', id };
@@ -195,7 +191,7 @@ var PackImport = (function () {
       listed = await listedPacks();
       duplicate = findDuplicate(prepared, listed);
     } catch (err) {
-      messageBox(`Import failed: ${errorText(err)}`);
+      messageBox(`Import failed: ${failureText(err)}`);
       return failed();
     }
     if (duplicate) {
@@ -258,7 +254,7 @@ var PackImport = (function () {
     try {
       listed = await listedPacks();
     } catch (err) {
-      messageBox(`Save failed: ${errorText(err)}`);
+      messageBox(`Save failed: ${failureText(err)}`);
       return;
     }
     await executeImport(head, newCustomId(listed), copyName(head.name, listed));
