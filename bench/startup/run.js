@@ -293,6 +293,7 @@ function printTimeline(label, timeline) {
   console.log(`load average (1, 5, 15 min): ${loads(loadAtStart)} at the start, ${loads(os.loadavg())} at the end`);
   printTimeline('app time line', app.timeline);
   if (runs.other) printTimeline('other side\'s time line', summary(runs.other).timeline);
+  printTimeline('bare window\'s time line', bare.timeline);
   console.log('PSS by process and kind of mapping, median MB (app / bare):');
   const keys = [...new Set([...Object.keys(app.byKind), ...Object.keys(bare.byKind)])].sort();
   for (const key of keys) {
