@@ -15,7 +15,7 @@ const { decodePng, buildIco, buildIcns } = require('./lib/icon-files');
 const { buildPackage, readPackage, builtInBody, dataScript } = require('./lib/pack-files');
 const { pictureSvg } = require('./art/question-pictures');
 const { renderClip } = require('./art/clips');
-const { APP_PICTURES, PACK_COVERS, appIcon } = require('./art/app-pictures');
+const { APP_PICTURES, PACK_COVERS, COVER_PIXELS, appIcon } = require('./art/app-pictures');
 
 // Listing order of the built-in packs.
 const SOURCES = ['noggintrix-showcase', 'classic-pub-trivia', 'family-fun'].map((f) => require(`./content/${f}`));
@@ -41,7 +41,7 @@ function renderQuestionMedia(q) {
 function writePackages(out) {
   const files = [];
   for (const source of SOURCES) {
-    const cover = renderPng(PACK_COVERS[source.folder]());
+    const cover = renderPng(PACK_COVERS[source.folder](), COVER_PIXELS.width, COVER_PIXELS.height);
     const file = path.join(out, 'packs', 'packages', `${source.folder}.nxquiz`);
     write(file, buildPackage(source, cover, renderQuestionMedia));
     files.push({ source, file });
@@ -63,7 +63,10 @@ function writePageFiles(out, packages) {
 }
 
 function writeAppPictures(out) {
-  for (const [name, draw] of Object.entries(APP_PICTURES)) write(path.join(out, 'web', 'assets', name), renderPng(draw()));
+  for (const [name, draw] of Object.entries(APP_PICTURES)) {
+    const size = name.startsWith('cover_') ? [COVER_PIXELS.width, COVER_PIXELS.height] : [];
+    write(path.join(out, 'web', 'assets', name), renderPng(draw(), ...size));
+  }
 }
 
 function writeIcons(out) {

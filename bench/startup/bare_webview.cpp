@@ -1,7 +1,8 @@
 // The reference of the start-up benchmark: a bare WebKitGTK window of the app's size that draws
 // a trivial page served from a custom scheme, with nothing of the host around it. The page says
 // "drawn" once the frame after its first content has been painted (two animation frames), on
-// standard error as "trace drawn", as the app's trace does for Home. The one argument is the
+// standard error as "trace drawn", as the app's trace does for Home, then its time line as the
+// app's trace gives it ("trace timeline {…}", page clock). The one argument is the
 // data folder of its web context (a fresh one per run, as the app gets).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -11,7 +12,15 @@ namespace {
 constexpr const char kPage[] =
     "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Bare</title></head>"
     "<body><h1>Hello</h1><p>A trivial page.</p><script>"
-    "requestAnimationFrame(() => requestAnimationFrame(() => webkit.messageHandlers.nxtrace.postMessage('drawn')));"
+    "requestAnimationFrame(() => requestAnimationFrame(() => {"
+    "  const post = (text) => webkit.messageHandlers.nxtrace.postMessage(text);"
+    "  const drawn = performance.now();"
+    "  post('drawn');"
+    "  const nav = performance.getEntriesByType('navigation')[0] || {};"
+    "  setTimeout(() => post('timeline ' + JSON.stringify({ now: performance.now(), doc: { responseEnd: nav.responseEnd || 0,"
+    "    domInteractive: nav.domInteractive || 0, domContentLoaded: nav.domContentLoadedEventEnd || 0,"
+    "    load: nav.loadEventStart || 0 }, marks: [['drawn', drawn]], spans: [] })), 0);"
+    "}));"
     "</script></body></html>";
 
 void serve(WebKitURISchemeRequest* request, gpointer) {

@@ -8,7 +8,8 @@
 // - PSS of the process and every process below it (the web engine's), summed from
 //   /proc/<pid>/smaps_rollup after IDLE_MS of idle, with a per-process and per-mapping split.
 // APP_ENV / BARE_ENV add environment settings to one side, e.g. a WebKit rendering switch;
-// OTHER_ENV adds a third side, the app with those settings, to compare two ways in one run.
+// OTHER_ENV adds a third side, the app with those settings, to compare two ways in one run;
+// OTHER_APP makes that side another build of the app (a copy of the binary before a change).
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -40,8 +41,12 @@ const TARGETS = {
     mark: 'trace drawn',
   },
 };
-if (process.env.OTHER_ENV) {
-  TARGETS.other = { ...TARGETS.app, env: (data) => ({ XDG_DATA_HOME: data, ...extraEnv(process.env.OTHER_ENV) }) };
+if (process.env.OTHER_ENV || process.env.OTHER_APP) {
+  TARGETS.other = {
+    ...TARGETS.app,
+    command: process.env.OTHER_APP || TARGETS.app.command,
+    env: (data) => ({ XDG_DATA_HOME: data, ...extraEnv(process.env.OTHER_ENV) }),
+  };
 }
 
 function children() {
@@ -117,6 +122,32 @@ function memoryOfTree(root) {
   return processes;
 }
 
+/**
+ * The page's time line (bench_trace.cpp), moved from its own clock to ms since process start:
+ * the line reaches us `now` page-ms after the page's clock started.
+ */
+function timelineOf(seen, arrivedMs) {
+  const line = /^trace timeline (.*)\n/m.exec(seen);
+  if (!line) return undefined;
+  const page = JSON.parse(line[1]);
+  const origin = arrivedMs - page.now;
+  const points = { 'page clock starts': 0, 'page file in': page.doc.responseEnd };
+  // The host's view of the files (custom schemes are not in the page's resource timing), in ms
+  // since the page itself was asked for: close to the page's clock.
+  const files = [...seen.matchAll(/^trace file (\S+) (\S+) (\S+)$/gm)].map((m) => ({ end: Number(m[2]), uri: m[3] }));
+  const lastOf = (test) => Math.max(...files.filter((f) => test(f.uri)).map((f) => f.end));
+  if (files.some((f) => /\.(js|css)$/.test(f.uri))) points['scripts and sheets in (host)'] = lastOf((uri) => /\.(js|css)$/.test(uri));
+  if (files.some((f) => f.uri.includes('/packs/media/'))) points['built-in covers in (host)'] = lastOf((uri) => uri.includes('/packs/media/'));
+  points['scripts run (interactive)'] = page.doc.domInteractive;
+  points['DOMContentLoaded done'] = page.doc.domContentLoaded;
+  points['load event'] = page.doc.load;
+  for (const [name, at] of page.marks) if (!(name in points)) points[name] = at;
+  const timeline = {};
+  for (const [name, at] of Object.entries(points)) timeline[name] = origin + at;
+  timeline.files = files.filter((f) => f.uri.startsWith('noggintrix:')).length;
+  return timeline;
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function oneRun(target, data) {
@@ -145,6 +176,7 @@ function oneRun(target, data) {
       seen += chunk;
       const ms = Number(process.hrtime.bigint() - started) / 1e6;
       if (result.load === undefined && seen.includes('load-finished')) result.load = ms;
+      if (result.timeline === undefined) result.timeline = timelineOf(seen, ms);
       if (result.drawn !== undefined || !seen.includes(target.mark)) return;
       result.drawn = ms;
       await sleep(IDLE_MS);
@@ -200,13 +232,34 @@ function summary(runs) {
     anon: median(anon),
     byProcess: Object.fromEntries(Object.entries(byProcess).map(([k, v]) => [k, median(v)])),
     byKind: Object.fromEntries(Object.entries(byKind).map(([k, v]) => [k, median(v)])),
+    timeline: timelineSummary(runs),
   };
+}
+
+/** Median of each point of the page's time line over the runs that sent one. */
+function timelineSummary(runs) {
+  const withLine = runs.filter((r) => r.timeline);
+  if (!withLine.length) return null;
+  const names = [...new Set(withLine.flatMap((r) => Object.keys(r.timeline)))];
+  return Object.fromEntries(names.map((name) => [name, median(withLine.filter((r) => name in r.timeline).map((r) => r.timeline[name]))]));
+}
+
+function printTimeline(label, timeline) {
+  if (!timeline) return;
+  console.log(`${label}, ms since process start (median of each point; from the page's own clock):`);
+  let previous = 0;
+  for (const [name, at] of Object.entries(timeline).filter(([name]) => name !== 'files').sort((a, b) => a[1] - b[1])) {
+    console.log(`  ${name.padEnd(34)} ${at.toFixed(0).padStart(6)}  (+${(at - previous).toFixed(0)})`);
+    previous = at;
+  }
+  console.log(`  files fetched by the page: ${timeline.files}`);
 }
 
 (async () => {
   for (const target of Object.values(TARGETS)) {
     if (!fs.existsSync(target.command)) throw new Error(`${target.command} is missing: build it first (see README.md)`);
   }
+  const loadAtStart = os.loadavg();
   const names = Object.keys(TARGETS);
   const runs = Object.fromEntries(names.map((name) => [name, []]));
   for (let i = 0; i < RUNS; i++) {
@@ -227,7 +280,7 @@ function summary(runs) {
   if (process.env.APP_ENV || process.env.BARE_ENV) console.log(`app with ${process.env.APP_ENV || '-'}; bare with ${process.env.BARE_ENV || '-'}`);
   if (runs.other) {
     const other = summary(runs.other);
-    console.log(`other side, the app with ${process.env.OTHER_ENV}: drawn ${other.drawn.toFixed(1)} ms (ratio ${(other.drawn / bare.drawn).toFixed(2)}), ` +
+    console.log(`other side, ${process.env.OTHER_APP || 'the app'} with ${process.env.OTHER_ENV || '-'}: drawn ${other.drawn.toFixed(1)} ms (ratio ${(other.drawn / bare.drawn).toFixed(2)}), ` +
       `load ${other.load.toFixed(1)} ms, PSS ${mb(other.pss).toFixed(1)} MB (difference ${mb(other.pss - bare.pss).toFixed(1)}), ` +
       `USS ${mb(other.uss).toFixed(1)}, anonymous ${mb(other.anon).toFixed(1)}, web process anonymous ${mb(other.byKind['WebKitWebProces anonymous'] || 0).toFixed(1)} MB`);
   }
@@ -236,6 +289,11 @@ function summary(runs) {
   console.log(`PSS of all processes, median MB: app ${mb(app.pss).toFixed(1)}, bare ${mb(bare.pss).toFixed(1)}, difference ${mb(app.pss - bare.pss).toFixed(1)} (target <= 60)`);
   console.log(`private (USS) of all processes, median MB: app ${mb(app.uss).toFixed(1)}, bare ${mb(bare.uss).toFixed(1)}, difference ${mb(app.uss - bare.uss).toFixed(1)}`);
   console.log(`anonymous of all processes, median MB: app ${mb(app.anon).toFixed(1)}, bare ${mb(bare.anon).toFixed(1)}, difference ${mb(app.anon - bare.anon).toFixed(1)}`);
+  const loads = (l) => l.map((x) => x.toFixed(1)).join(' ');
+  console.log(`load average (1, 5, 15 min): ${loads(loadAtStart)} at the start, ${loads(os.loadavg())} at the end`);
+  printTimeline('app time line', app.timeline);
+  if (runs.other) printTimeline('other side\'s time line', summary(runs.other).timeline);
+  printTimeline('bare window\'s time line', bare.timeline);
   console.log('PSS by process and kind of mapping, median MB (app / bare):');
   const keys = [...new Set([...Object.keys(app.byKind), ...Object.keys(bare.byKind)])].sort();
   for (const key of keys) {

@@ -157,6 +157,11 @@ function magnifier() {
   return svgDoc(s, s, body, defs);
 }
 
+// A card shows a cover at most ~500 px wide (three to a row) and the setup screen at 250 px, so
+// covers are drawn on a 960 x 540 plane but rendered at 640 x 360: under half the pixels for the
+// web view to decode at start-up, the same picture.
+const COVER_PIXELS = { width: 640, height: 360 };
+
 // A 16:9 cover: gradient ground, some art, and a title band.
 function cover(bg, art, title, subtitle, opts = {}) {
   const w = 960, h = 540;
@@ -270,4 +275,4 @@ const PACK_COVERS = {
   'family-fun': coverFamilyFun,
 };
 
-module.exports = { APP_PICTURES, PACK_COVERS, appIcon };
+module.exports = { APP_PICTURES, PACK_COVERS, COVER_PIXELS, appIcon };

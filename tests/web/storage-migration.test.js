@@ -204,11 +204,21 @@ test('legacy key: moved into the browser database once, then into folders', asyn
   assert.ok(lines.some((l) => l.startsWith('Pack old-1: media pic.png is not available')));
 });
 
-test('a first start on a new machine opens the database once and sets the flag', async (t) => {
-  const { page, start, flag } = await session(t);
+test('a first start on a new machine sets the flag without opening or creating the database', async (t) => {
+  const { page, lines, start, flag } = await session(t);
   await start();
   assert.equal(await flag(), 'v1');
-  assert.equal(await page.evaluate(() => window.__idbOpens), 1);
+  assert.equal(await page.evaluate(() => window.__idbOpens), 0);
+  assert.deepEqual(await page.evaluate(async () => (await indexedDB.databases()).map((db) => db.name)), []);
+  assert.equal(lines.some((l) => l.startsWith('Migrat')), false);
+});
+
+test('an empty database left by an older version is still opened once, then the flag is set', async (t) => {
+  const { page, start, flag } = await session(t);
+  await seedBrowserStore(page, [], []);
+  await start();
+  assert.equal(await flag(), 'v1');
+  assert.equal(await page.evaluate(() => window.__idbOpens), 2, 'the seeding and the move');
 });
 
 test('node start-up: the flag skips the move; no database means a logged failure and no flag', async (t) => {

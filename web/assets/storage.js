@@ -332,8 +332,9 @@
       this.driver = driver;
     }
 
-    init() {
-      return this.driver.init();
+    async init() {
+      await this.driver.init();
+      startupMark('nx-storage-ready');
     }
 
     async listQuizzes() {
@@ -343,6 +344,7 @@
       } catch (err) {
         console.error('StorageManager: Failed to list driver quizzes', err);
       }
+      startupMark('nx-listed');
       const favorites = readFavorites();
       const list = StorageFiles.orderedRecord();
       for (const id of Object.keys(BUNDLED_PACKS)) {
@@ -392,6 +394,11 @@
       if (typeof this.driver[name] !== 'function') throw new Error('Pack packages are not available.');
       return this.driver[name](...args);
     }
+  }
+
+  // A point of the start-up's time line for bench/startup (a performance mark; nothing else).
+  function startupMark(name) {
+    if (typeof performance !== 'undefined' && typeof performance.mark === 'function') performance.mark(name);
   }
 
   function isPlainObject(value) {

@@ -514,12 +514,14 @@ let homeDrawnMarked = false;
 function markHomeDrawn(grid) {
   if (homeDrawnMarked || typeof requestAnimationFrame !== 'function') return;
   homeDrawnMarked = true;
+  if (typeof performance !== 'undefined' && performance.mark) performance.mark('nx-home-cards');
   const screen = grid.closest('section') || grid;
   const inView = [...screen.querySelectorAll('img')].filter((img) => {
     const box = img.getBoundingClientRect();
     return box.width > 0 && box.bottom > 0 && box.top < window.innerHeight;
   });
   Promise.all(inView.map((img) => img.decode().catch(() => {}))).then(() => {
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark('nx-home-covers');
     requestAnimationFrame(() => requestAnimationFrame(() => {
       warmedCovers = [];
       if (typeof performance !== 'undefined' && performance.mark) performance.mark('nx-home-drawn');

@@ -3,10 +3,11 @@
 //
 // Older versions kept packs in the web view's IndexedDB database NoggintrixDB (stores registry,
 // quizzes, media) and before that in the key ruzidiVozez.customPacks. The move runs at every
-// start until it has once completed (ruzidiVozez.nativeMigrated = "v1"). Pictures and clips of
-// that store are inline data: URLs: they are written out as media files, and references that
-// name no file are cleared, so one such pack cannot stop the move at every start. A pack whose id
-// cannot name a folder, or is a built-in pack's, moves under a free id made from it.
+// start until it has once completed (ruzidiVozez.nativeMigrated = "v1"), or until a start finds
+// neither the key nor the database (a new machine: the database is then never created).
+// Pictures and clips of that store are inline data: URLs: they are written out as media files,
+// and references that name no file are cleared, so one such pack cannot stop the move at every
+// start. A pack whose id cannot name a folder, or is a built-in pack's, moves under a free id.
 
 var BrowserPackStore = (function () {
   const DB_NAME = 'NoggintrixDB';
@@ -34,6 +35,21 @@ var BrowserPackStore = (function () {
   class BrowserPackStore {
     constructor() {
       this.db = null;
+    }
+
+    /**
+     * False only when the store surely holds nothing: no legacy key and no database of that name.
+     * Opening the database would create it, which costs a first start a good part of its time.
+     */
+    static async mayHoldPacks() {
+      try {
+        if (localStorage.getItem(LEGACY_KEY) !== null) return true;
+        if (typeof indexedDB === 'undefined' || !indexedDB || typeof indexedDB.databases !== 'function') return true;
+        const databases = await indexedDB.databases();
+        return !Array.isArray(databases) || databases.some((db) => db && db.name === DB_NAME);
+      } catch (_) {
+        return true;
+      }
     }
 
     async open() {
@@ -125,6 +141,10 @@ var runBrowserStoreMigration = (function () {
 
   async function runBrowserStoreMigration(driver) {
     if (localStorage.getItem(FLAG) === FLAG_DONE) return;
+    if (!(await BrowserPackStore.mayHoldPacks())) {
+      localStorage.setItem(FLAG, FLAG_DONE);
+      return;
+    }
     console.log('Migrating custom packs to native storage...');
     const store = driver.browserFallback;
     try {
