@@ -37,7 +37,10 @@ async function start(t) {
 
 /** Plays round positions up to the answers of the current one (manual mode, Right key). */
 async function toAnswers(page) {
-  while (await page.evaluate(() => activeScreen === 'question')) await page.keyboard.press('ArrowRight');
+  for (let guard = 0; await page.evaluate(() => activeScreen === 'question'); guard++) {
+    assert.ok(guard < 50, 'the round never ended');
+    await page.keyboard.press('ArrowRight');
+  }
   await page.click('#showAnswersBtn');
 }
 
