@@ -5,7 +5,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openPresenter, openPack, question } = require('./presenter-page');
+const { openPresenter, openPack, launch, question } = require('./presenter-page');
 
 const MARKUP = '<img src=x onerror="window.__pwned=1"><b>bold</b>';
 
@@ -42,12 +42,6 @@ async function toAnswers(page) {
     await page.keyboard.press('ArrowRight');
   }
   await page.click('#showAnswersBtn');
-}
-
-async function launch(page, id) {
-  await openPack(page, id);
-  await page.click('#launchQuizBtn');
-  await page.click('#startQuizBtn');
 }
 
 /** What the answers screen shows. */

@@ -6,7 +6,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openPresenter, openPack, presenterState, recordCountdowns, question } = require('./presenter-page');
+const { openPresenter, openPack, launch, presenterState, recordCountdowns, question } = require('./presenter-page');
 
 const MARKUP = '<img src=x onerror="window.__pwned=1"><b>bold</b>';
 const RUNNING_MESSAGE = 'You have an active quiz running. Are you sure you want to exit to the main menu?';
@@ -36,12 +36,6 @@ async function start(t, options = {}) {
   const env = await openPresenter(t, { packs: PACKS, clock: true, ...options });
   await env.page.clock.pauseAt(Date.now() + 60000);
   return env;
-}
-
-async function launch(page, id) {
-  await openPack(page, id);
-  await page.click('#launchQuizBtn');
-  await page.click('#startQuizBtn');
 }
 
 function screenTexts(page) {

@@ -7,7 +7,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openPresenter, openPack, question } = require('./presenter-page');
+const { openPresenter, openPack, launch, question } = require('./presenter-page');
 
 const TEAMS_KEY = 'ruzidiVozez.teams';
 const MARKUP_NAME = '<b>"Q" & co</b><img src=x>';
@@ -29,12 +29,6 @@ async function start(t, options = {}) {
   const env = await openPresenter(t, { packs: PACKS, clock: true, ...options });
   await env.page.clock.pauseAt(Date.now() + 60000);
   return env;
-}
-
-async function launch(page, id) {
-  await openPack(page, id);
-  await page.click('#launchQuizBtn');
-  await page.click('#startQuizBtn');
 }
 
 /** From a question of the run to the score entry of its round. */
