@@ -6,7 +6,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openPresenter, openPack, presenterState, recordCountdowns, question } = require('./presenter-page');
+const { openPresenter, openPack, launch, presenterState, recordCountdowns, question } = require('./presenter-page');
 
 const MARKUP = '<img src=x onerror="window.__pwned=1"><b>bold</b>';
 const RUNNING_MESSAGE = 'You have an active quiz running. Are you sure you want to exit to the main menu?';
@@ -36,12 +36,6 @@ async function start(t, options = {}) {
   const env = await openPresenter(t, { packs: PACKS, clock: true, ...options });
   await env.page.clock.pauseAt(Date.now() + 60000);
   return env;
-}
-
-async function launch(page, id) {
-  await openPack(page, id);
-  await page.click('#launchQuizBtn');
-  await page.click('#startQuizBtn');
 }
 
 function screenTexts(page) {
@@ -95,6 +89,10 @@ test('a run in manual mode: every transition of the table', async (t) => {
 
   await page.click('#showAnswersBtn');
   assert.equal(await page.evaluate(() => [activeScreen, answerMode].join('|')), 'answers|round');
+  // Space uncovers the round's three answers one by one, and only then continues.
+  for (let i = 0; i < 3; i++) await page.keyboard.press(' ');
+  assert.equal(await page.evaluate(() => [activeScreen, el.answersList.querySelectorAll('.answer-value.is-hidden').length].join('|')),
+    'answers|0');
   await page.keyboard.press(' ');
   assert.deepEqual(await presenterState(page), q(2, 1, 1, 'four', FINISH, true), 'Continue without teams: the next round');
 
@@ -103,6 +101,7 @@ test('a run in manual mode: every transition of the table', async (t) => {
     screen: 'break', breakTitle: 'Round 2 complete', breakMessage: 'One last job: mark the final answers.', toast: '',
   });
   await page.click('#showAnswersBtn');
+  await page.click('#revealAllBtn');
   await page.click('#continueBtn');
   const final = await page.evaluate(() => ({
     screen: activeScreen, leaderboard: !el.leaderboardPanel.hidden, guide: !el.scoringGuidePanel.hidden,
@@ -217,7 +216,10 @@ test('timer mode: Next and the timer show the Get Ready countdown, Right and Pre
     ['the Right key again', () => page.keyboard.press('ArrowRight'), [], '1.3'],
     ['the timer on the last question: the break', () => page.evaluate(() => nextQuestion(true)), [], 'break'],
     ['answers', () => page.click('#showAnswersBtn'), [], 'answers'],
-    ['Continue: the next round opens with it', () => page.keyboard.press(' '), ['2.1'], '2.1'],
+    ['Continue: the next round opens with it', async () => {
+      await page.click('#revealAllBtn');
+      await page.keyboard.press(' ');
+    }, ['2.1'], '2.1'],
   ];
   for (const [label, act, expected, where] of steps) {
     await act();
@@ -235,7 +237,7 @@ test('round positions without questions: late starts and gaps play through to th
   async function playThrough(id) {
     await launch(page, id);
     const rounds = [];
-    for (let guard = 0; guard < 20; guard++) {
+    for (let guard = 0; guard < 60; guard++) {
       const screen = await page.evaluate(() => activeScreen);
       if (screen === 'question') {
         const { roundNumber, next } = await presenterState(page);
@@ -245,6 +247,7 @@ test('round positions without questions: late starts and gaps play through to th
       } else if (screen === 'break') {
         await page.click('#showAnswersBtn');
       } else if (screen === 'answers') {
+        // uncovers the next answer, or continues once all are out
         await page.keyboard.press(' ');
       } else if (screen === 'scoreEntry') {
         await page.click('#skipScoringBtn');
@@ -282,10 +285,13 @@ test('round positions without questions: late starts and gaps play through to th
   await launch(page, 'gap');
   await page.keyboard.press('ArrowRight');
   assert.equal((await screenTexts(page)).breakMessage, 'Collect the answer sheets, then mark the round together.');
+  // each round holds one answer: Space uncovers it, the next Space continues
   await page.click('#showAnswersBtn');
+  await page.keyboard.press(' ');
   await page.keyboard.press(' ');
   await page.keyboard.press('ArrowRight');
   await page.click('#showAnswersBtn');
+  await page.keyboard.press(' ');
   await page.keyboard.press(' ');
   await page.keyboard.press('ArrowRight');
   assert.deepEqual(await screenTexts(page), {

@@ -44,6 +44,13 @@ function openPack(page, id) {
   }, id);
 }
 
+/** Opens a pack, launches it and starts its run. */
+async function launch(page, id) {
+  await openPack(page, id);
+  await page.click('#launchQuizBtn');
+  await page.click('#startQuizBtn');
+}
+
 /** Where the presenter stands and what its question screen shows. */
 function presenterState(page) {
   return page.evaluate(() => ({
@@ -69,4 +76,4 @@ function recordCountdowns(page) {
   });
 }
 
-module.exports = { question, writePack, openPresenter, openPack, presenterState, recordCountdowns };
+module.exports = { question, writePack, openPresenter, openPack, launch, presenterState, recordCountdowns };

@@ -6,7 +6,7 @@
 // Page-wide names offered here: el, showNoggintrixConfirm, showToast, isNoggintrixDialogOpen,
 // whenStorageReady, loadDiagnosticsInfo, openHelpModal, closeHelpModal, isHelpModalOpen, initApp.
 //
-// The presenter's modules (assets/js/presenter-ids.js to presenter-keys.js, loaded before this
+// The presenter's modules (assets/js/presenter-ids.js to presenter-results.js, loaded before this
 // script) are wired here: their listeners are bound once `el` exists.
 //
 // Functions of later modules (teams, themes) are called only when they exist, so the page starts
@@ -14,7 +14,7 @@
 
 /* global quizStorage, AppRouter, DialogFocus, StorageFiles, loadTeams, initThemeSelectors, renderTeamChips,
    loadActivePack, updateTheme, returnToStart, toggleFullscreen, currentQuizName, PRESENTER_ELEMENT_IDS,
-   SetupScreen, PresenterFlow, PresenterKeys, PendingPresenterParts */
+   SetupScreen, PresenterFlow, PresenterKeys, TeamList, PresenterAnswers, PresenterScores, PresenterResults */
 
 // ---- Element table ------------------------------------------------------------------------
 
@@ -430,7 +430,8 @@ async function initApp() {
 bindHelp();
 bindAbout();
 bindTopBar();
-for (const part of [SetupScreen, PresenterFlow, PresenterKeys, PendingPresenterParts]) part.bind();
+for (const part of [SetupScreen, PresenterFlow, PresenterKeys, TeamList, PresenterAnswers, PresenterScores,
+  PresenterResults]) part.bind();
 for (const part of [PresenterMedia, PresenterTimer, PresenterCountdown]) part.bind();
 
 // The shell's own start at the end of loading normally binds the sidebar; this covers a page

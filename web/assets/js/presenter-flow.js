@@ -2,7 +2,7 @@
 // screen follows which, the question screen's frame (header, progress dots, question text,
 // choice tiles, footer), the welcome and break screens, Play Again, the return home and the
 // in-page full-screen layout. Countdown, timer, media, answers and scores are called by name
-// (assets/js/presenter-pending.js holds their stand-ins).
+// from their own modules (presenter-countdown, -timer, -media, -answers, -scores, -results).
 //
 // Round positions without questions never stall a run: starting and advancing go to the next
 // position that holds a question, and a round keeps its own number on screen.

@@ -3,7 +3,17 @@
 // tests use only these ids. Elements drawn per question or per team carry classes and data
 // attributes instead of ids: progress dots `.progress-dot` (`.done`, `.active`), choice tiles
 // `.mc-tile[data-choice="A".."D"]`, round preview cells `.round-preview-cell`, review chooser
-// buttons `.review-round-btn[data-round]`.
+// buttons `.review-round-btn[data-round]` (`.selected`, aria-pressed).
+// Player List: chips `.team-chip` holding `.team-chip-name` and `.team-chip-remove`.
+// Answers: rows `.answer-row[data-index]` (`.just-revealed`) holding `.answer-number`, `.answer-body`
+// with `.answer-question` and `.answer-value-line` (`.answer-value`, `.is-hidden` until revealed,
+// then `.answer-reveal-hint`). Score entry: `.score-row` holding `.score-team-name`,
+// `input.score-input` (`.is-invalid`) and `.score-max`. Final screen: `.final-trophy`; podium slots
+// carry `data-rank` and `.is-placeholder` (no team holds that rank) or `.is-shared`, and hold
+// `.podium-medal`, `.podium-name` or `.podium-names > .podium-names-track > .podium-name` (shared
+// rank, the names twice), `.round-badges > .round-badge`, `.podium-total` with `small.points-unit`;
+// grid rows `.leaderboard-row` hold `.leaderboard-rank`, `.leaderboard-name`, `.round-badges`,
+// `.leaderboard-total`; scoring bands `.scoring-band` hold `.scoring-band-range` and `.scoring-band-label`.
 
 var PRESENTER_IDS = Object.freeze({
   setup: Object.freeze([
