@@ -1,7 +1,7 @@
 'use strict';
 // One whole quiz night in the real application, driven as a host would: three teams typed into the
 // Player List, the built-in pack in the timed mode, every question of every round moved on by
-// key, every answer uncovered by Space, each round's scores typed in, the podium, then Play Again
+// key, every answer uncovered by Space, each round's scores typed in, the podium, the fireworks, then Play Again
 // and a new Launch. Every step waits for the screen it leads to, so countdowns and timers that
 // take their time are waited out rather than assumed away.
 
@@ -48,6 +48,12 @@ async function stepBy(app, act) {
   await act();
   await app.waitForPage(`${WHERE} !== ${JSON.stringify(before)}`, 30000);
 }
+
+// How many pixels of the fireworks canvas hold any paint.
+const CANVAS_HAS_PAINT = `(() => { const c = document.getElementById('fireworksCanvas');
+  if (!c || !c.width || !c.height) return 0;
+  const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let painted = 0; for (let i = 3; i < data.length; i += 4) if (data[i]) painted++; return painted; })()`;
 
 test('a whole quiz night on the built-in pack, by keys, with three teams', async () => {
   const dataHome = makeDataHome();
@@ -126,9 +132,11 @@ test('a whole quiz night on the built-in pack, by keys, with three teams', async
       banner: false,
     });
 
-    // Play Again: the setup screen with the teams kept; a new Launch starts over.
+    // The celebration draws over the final screen and is wiped when the screen is left.
+    await app.waitForPage(`${CANVAS_HAS_PAINT} > 0`);
     await click(app, '#playAgainBtn');
     await app.waitForPage("AppRouter.activeScreen === 'setup'");
+    assert.equal(await app.eval(`return ${CANVAS_HAS_PAINT};`), 0);
     await click(app, '#launchQuizBtn');
     await app.waitForPage("AppRouter.activeScreen === 'welcome'");
     const after = await app.eval(`return [currentRound, currentIndex, roundScores.size, teams.join(','),
