@@ -116,9 +116,9 @@ class AppSession {
   }
 }
 
-async function request(method, url, body) {
+async function request(method, url, body, timeoutMs = REQUEST_TIMEOUT_MS) {
   const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(), REQUEST_TIMEOUT_MS);
+  const timer = setTimeout(() => controller.abort(), timeoutMs);
   try {
     const response = await fetch(url, {
       method,
@@ -156,7 +156,8 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome(), progra
   try {
     await waitForPort(inspectorPort, app, 'the application');
     await waitForPort(driverPort, driver, 'WebKitWebDriver');
-    const session = await request('POST', `http://127.0.0.1:${driverPort}/session`, { capabilities: {} });
+    // Opening the automation session waits on the web process, slow to start on a loaded machine.
+    const session = await request('POST', `http://127.0.0.1:${driverPort}/session`, { capabilities: {} }, 3 * REQUEST_TIMEOUT_MS);
     const s = new AppSession(app, driver, driverPort, session.sessionId, dataHome);
     // What the app said before the session began belongs to the session too.
     app.stderr.off('data', collect);
@@ -166,7 +167,8 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome(), progra
   } catch (error) {
     killGroup(driver);
     killGroup(app);
-    if (earlyStderr) error.message += `\napplication stderr:\n${earlyStderr}`;
+    // An aborted request's message cannot be written to, so the stderr goes on a new error.
+    if (earlyStderr) throw new Error(`${error.message}\napplication stderr:\n${earlyStderr}`, { cause: error });
     throw error;
   } finally {
     app.stderr.off('data', collect);
@@ -175,21 +177,93 @@ async function startApp({ args = [], env = {}, dataHome = makeDataHome(), progra
 
 // Answers a native dialog by typing into it: waits for the window by its title, gives it the
 // keyboard (there is no window manager under Xvfb) and runs the steps ({key} or {type}).
+// Waits on what the X server shows rather than on fixed delays: the dialog mapped and focused,
+// no completion popup open before a key (an open popup eats Return), the dialog gone at the end.
 async function answerDialog(title, steps) {
-  const xdo = (...args) => execFileSync('xdotool', args).toString();
-  let window = '';
-  for (let i = 0; i < 100 && !window; i++) {
-    try { window = xdo('search', '--name', title).trim().split('\n')[0]; } catch (_) { await delay(100); }
-  }
-  if (!window) throw new Error(`no dialog titled ${title}`);
-  await delay(1000);  // mapped is not yet ready for keys
-  xdo('windowfocus', '--sync', window);
-  xdo('mousemove', '600', '400');
-  for (const step of steps) {
+  const window = await waitForDialog(title);
+  await focusDialog(window);
+  xdo('mousemove', '--window', window, '200', '200');
+  for (const [i, step] of steps.entries()) {
+    if (step.key) await waitNoPopup();
     if (step.type) xdo('type', '--delay', '20', step.type);
     if (step.key) xdo('key', step.key);
     // A key may open a field (Ctrl+L's location entry) that must exist before typing starts.
-    await delay(step.key ? 700 : 300);
+    if (i < steps.length - 1) await delay(step.key ? 700 : 300);
+  }
+  await waitDialogGone(window, title, steps[steps.length - 1]);
+}
+
+const xdo = (...args) => execFileSync('xdotool', args).toString();
+
+function dialogShown(window) {
+  try { return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', window], { stdio: ['ignore', 'pipe', 'ignore'] }).toString()); } catch (_) { return false; }
+}
+
+async function waitForDialog(title, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const found = xdo('search', '--onlyvisible', '--name', `^${title}$`).trim().split('\n')[0];
+      if (found) return found;
+    } catch (_) { /* not mapped yet */ }
+    if (Date.now() > deadline) throw new Error(`no dialog titled ${title}`);
+    await delay(100);
+  }
+}
+
+async function focusDialog(window, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try { xdo('windowfocus', '--sync', window); } catch (_) { /* not yet focusable */ }
+    let focused = '';
+    try { focused = xdo('getwindowfocus').trim(); } catch (_) { /* none */ }
+    if (focused === window) return;
+    if (Date.now() > deadline) throw new Error(`the dialog never took the keyboard`);
+    await delay(100);
+  }
+}
+
+// Override-redirect windows shown on screen: the location entry's completion popup is one.
+function popupsShown() {
+  let ids = [];
+  try { ids = execFileSync('xwininfo', ['-root', '-children']).toString().match(/^\s+(0x[0-9a-f]+)/gm) || []; } catch (_) { return 0; }
+  let shown = 0;
+  for (const id of ids.map((x) => x.trim())) {
+    try {
+      const info = execFileSync('xwininfo', ['-id', id], { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+      if (/Map State: IsViewable/.test(info) && /Override Redirect State: yes/.test(info)) shown++;
+    } catch (_) { /* gone meanwhile */ }
+  }
+  return shown;
+}
+
+// The popup follows typed text after a short timeout in the app, so "closed" must hold a while.
+async function waitNoPopup(timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  let quiet = 0;
+  while (quiet < 4 && Date.now() < deadline) {
+    quiet = popupsShown() ? 0 : quiet + 1;
+    await delay(150);
+  }
+}
+
+// A key the dialog did not act on (an open popup took it) is sent again only while the dialog is
+// still shown and focused; the pointer is parked off the app first, so a late first key that did
+// close the dialog meets nothing but the root window.
+async function waitDialogGone(window, title, last, timeoutMs = 60000) {
+  const deadline = Date.now() + timeoutMs;
+  let resendAt = Date.now() + 5000;
+  xdo('mousemove', '1599', '999');
+  while (dialogShown(window)) {
+    if (Date.now() > deadline) throw new Error(`the dialog titled ${title} never closed`);
+    if (last.key && Date.now() > resendAt) {
+      await waitNoPopup();
+      let focused = '';
+      try { focused = xdo('getwindowfocus').trim(); } catch (_) { /* none */ }
+      if (dialogShown(window) && focused === window) xdo('key', last.key);
+      resendAt = Date.now() + 5000;
+    }
+    await delay(100);
   }
 }
 
