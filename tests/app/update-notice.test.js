@@ -2,13 +2,17 @@
 // The download-page link in the real application: open_noggintrix_url hands the desktop's URL
 // handler (a recorder registered through XDG_CONFIG_HOME and XDG_DATA_HOME) the link as parsed
 // and serialised, refuses other links without opening anything, and the banner's "View update"
-// takes the same road. The release answer comes from a fetch replaced inside the page.
+// takes the same road, with the release answer from a fetch replaced inside the page and from
+// the pack service stand-in's release route over HTTPS.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startApp, makeDataHome, recordingDesktop, waitFor, delay } = require('./app-driver.js');
+const { startPackService } = require('../../tools/pack-service/start.js');
+
+const TRUST = path.join(__dirname, '../../tools/pack-service/trust-authority');
 
 // The build's web domain (the default unless the build set another).
 function webDomain() {
@@ -76,4 +80,41 @@ test('download-page links reach the desktop only as serialised links of the web 
   } finally {
     await app.close();
   }
+});
+
+test('the update notice against the pack service stand-in: banner, then "View update" opens the serialised link', async (t) => {
+  const domain = webDomain();
+  // The stand-in spells the web domain in capitals: what reaches the desktop is the parsed link.
+  const service = await startPackService(['--latest-version', '99.0.0', '--web-domain', domain.toUpperCase()]);
+  t.after(() => service.stop());
+  const dataHome = makeDataHome();
+  const desktop = recordingDesktop(dataHome);
+  const app = await startApp({ dataHome, env: desktop.env, launcher: [TRUST, service.caFile, '--'] });
+  t.after(() => app.close());
+  await app.waitForPage("typeof AppUpdateService !== 'undefined' && document.readyState === 'complete'");
+
+  // The page's service URL is a build setting; this run's page is pointed at the stand-in.
+  await app.eval("window.NX_SERVER_URL = arguments[0]; AppRouter.navigate('settings');"
+    + " document.getElementById('checkForUpdatesBtn').click(); return true;", service.url);
+  await waitFor('the manual check to report', async () => (await app.eval(
+    "return document.getElementById('updateCheckStatus').textContent;")) === 'Version 99.0.0 is available.');
+  const requests = (await service.control('requests')).filter((r) => r.path === '/api/v1/app-releases/latest');
+  assert.ok(requests.length >= 1);
+  for (const r of requests) {
+    assert.deepEqual([r.method, r.headers.origin], ['GET', 'noggintrix://localhost']);
+    assert.match(r.url, /^\/api\/v1\/app-releases\/latest\?platform=linux&arch=x86_64&edition=all&currentVersion=\d+\.\d+\.\d+$/);
+  }
+
+  const banner = await app.eval(`
+    AppRouter.navigate('home');
+    return { hidden: document.getElementById('appUpdateBanner').hidden,
+      title: document.getElementById('appUpdateBannerTitle').textContent,
+      text: document.getElementById('appUpdateBannerText').textContent };`);
+  assert.deepEqual(banner, { hidden: false, title: 'A Noggintrix update is available', text: 'Version 99.0.0: Faster installs and new themes' });
+
+  await app.eval("document.getElementById('appUpdateDownloadBtn').click(); return true;");
+  const link = `https://${domain}/download/99.0.0`;
+  await waitFor('the desktop to open the download page', () => desktop.opened().includes(link));
+  await delay(500);
+  assert.deepEqual(desktop.opened(), [link], 'nothing else was opened');
 });

@@ -1,0 +1,127 @@
+'use strict';
+// Discover in the real application against the pack service stand-in over HTTPS: the catalogue
+// and its covers load across origins from the noggintrix://localhost page (the app alone trusts
+// the stand-in's test authority, through trust-authority), Refresh revalidates with the ETag,
+// and a card's Install runs the host's verified download and the page's import. The page's
+// service URL is a build setting; the test points the running page at the stand-in before its
+// first Discover visit (the catalogue client reads the URL when a load starts).
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const https = require('node:https');
+const path = require('node:path');
+const { startApp, makeDataHome, waitFor } = require('./app-driver.js');
+const { startPackService } = require('../../tools/pack-service/start.js');
+
+const TRUST = path.join(__dirname, '../../tools/pack-service/trust-authority');
+const APP_ID = 'com.noggintrix.trivia';
+const CATALOGUE_PATH = '/api/v1/catalogue/packs';
+const INTEGRITY = 'The downloaded quiz pack failed its integrity check.';
+
+/** The catalogue's ETag as the stand-in answers it to a client that trusts its authority. */
+function catalogueEtag(service, ifNoneMatch) {
+  return new Promise((resolve, reject) => {
+    const headers = ifNoneMatch ? { 'If-None-Match': ifNoneMatch } : {};
+    https.get(`${service.url}${CATALOGUE_PATH}`, { ca: fs.readFileSync(service.caFile), headers }, (res) => {
+      res.resume();
+      res.on('end', () => resolve({ status: res.statusCode, etag: res.headers.etag }));
+    }).on('error', reject);
+  });
+}
+
+function discoverState(app) {
+  return app.eval(`
+    const grid = document.getElementById('catalogueGridArea');
+    return {
+      loaded: CatalogueService.state.loaded,
+      count: document.getElementById('catalogueResultCount').textContent,
+      status: document.getElementById('catalogueStatus').textContent,
+      loading: !!grid.querySelector('.catalogue-loading'),
+      busy: !!grid.querySelector('.catalogue-action[aria-busy]'),
+      cards: [...grid.querySelectorAll('.catalogue-card')].map((card) => ({
+        id: card.dataset.packId,
+        name: card.querySelector('h3').textContent,
+        kind: card.querySelector('.catalogue-action').classList.contains('installed') ? 'installed' : 'owned',
+        cover: (() => { const img = card.querySelector('img'); return img.complete && img.naturalWidth > 0; })(),
+      })),
+    };`);
+}
+
+async function settledDiscover(app, what, probe = () => true) {
+  let state;
+  await waitFor(what, async () => {
+    state = await discoverState(app);
+    return state.loaded && !state.loading && !state.busy && probe(state);
+  }, 60000);
+  return state;
+}
+
+const byId = (state, id) => state.cards.find((card) => card.id === id);
+
+test('Discover against the stand-in: catalogue over CORS, 304 on Refresh, a verified install, a refused download', async (t) => {
+  const service = await startPackService();
+  t.after(() => service.stop());
+  const packs = new Map((await service.control('packages')).map((p) => [p.packId, p]));
+  const dataHome = makeDataHome();
+  const appData = path.join(dataHome, APP_ID);
+  const app = await startApp({ dataHome, env: { NX_SERVER_URL: service.url }, launcher: [TRUST, service.caFile, '--'] });
+  t.after(() => app.close());
+
+  await app.waitForPage("typeof CatalogueService !== 'undefined' && typeof whenStorageReady === 'function'");
+  await app.eval('await whenStorageReady(); window.NX_SERVER_URL = arguments[0]; return true;', service.url);
+  await service.control('requests', { method: 'DELETE' });
+  await app.eval("AppRouter.navigate('discover'); return true;");
+
+  // The first visit: the catalogue and every cover, fetched by WebKit over the trusted TLS.
+  const shown = await settledDiscover(app, 'the catalogue and its covers', (s) => s.cards.length === 3 && s.cards.every((c) => c.cover));
+  assert.deepEqual(shown.cards.map((c) => c.id).sort(), ['movie-night-2', 'science-starter', 'world-capitals']);
+  assert.deepEqual(shown.cards.map((c) => c.kind), ['owned', 'owned', 'owned']);
+  const log = (await service.control('requests')).filter((r) => r.path === CATALOGUE_PATH);
+  assert.deepEqual(log.map((r) => [r.method, r.headers.origin, r.headers['if-none-match']]),
+    [['GET', 'noggintrix://localhost', undefined]]);
+
+  // Refresh revalidates: the page sends the ETag it was given, and the 304 keeps the cards.
+  const { etag } = await catalogueEtag(service);
+  assert.equal((await catalogueEtag(service, etag)).status, 304);
+  await service.control('requests', { method: 'DELETE' });
+  await app.eval("document.getElementById('catalogueRetry').click(); return true;");
+  await waitFor('the Refresh request', async () => (await service.control('requests'))
+    .some((r) => r.path === CATALOGUE_PATH && r.method === 'GET'));
+  const refreshed = await settledDiscover(app, 'the refreshed catalogue', (s) => s.cards.length === 3);
+  const revalidation = (await service.control('requests')).filter((r) => r.path === CATALOGUE_PATH && r.method === 'GET');
+  assert.deepEqual(revalidation.map((r) => [r.headers.origin, r.headers['if-none-match']]), [['noggintrix://localhost', etag]]);
+  assert.deepEqual(refreshed.cards.map((c) => c.id).sort(), shown.cards.map((c) => c.id).sort());
+
+  // Install from a card: downloaded and verified by the host, imported, marked official, active.
+  const capitals = packs.get('world-capitals');
+  const name = byId(refreshed, 'world-capitals').name;
+  await service.control('requests', { method: 'DELETE' });
+  await app.eval("document.querySelector('[data-pack-id=\"world-capitals\"] .catalogue-action').click(); return true;");
+  const installed = await settledDiscover(app, 'the install to end', (s) => s.status === `${name} is now installed in My Library.`);
+  assert.deepEqual(installed.cards.map((c) => [c.id, c.kind]).sort(),
+    [['movie-night-2', 'owned'], ['science-starter', 'owned'], ['world-capitals', 'installed']]);
+  assert.deepEqual((await service.control('requests')).filter((r) => r.path.includes('/quiz-packs/')).map((r) => r.path),
+    ['/api/player/quiz-packs/world-capitals/download']);
+  const stored = path.join(appData, 'quizzes', 'world-capitals');
+  assert.deepEqual(fs.readdirSync(stored).sort(), ['manifest.json', 'quiz.json']);
+  assert.equal(JSON.parse(fs.readFileSync(path.join(stored, 'manifest.json'), 'utf8')).id, 'world-capitals');
+  assert.equal(JSON.parse(fs.readFileSync(path.join(stored, 'quiz.json'), 'utf8')).questions.length, 15);
+  const entry = JSON.parse(fs.readFileSync(path.join(appData, 'library.json'), 'utf8'))['world-capitals'];
+  assert.deepEqual([entry.source, entry.packVersion], ['official', capitals.packVersion]);
+  assert.deepEqual(fs.readdirSync(path.join(appData, 'pack-downloads')), []);
+  await waitFor('the pack to become active', async () => (await app.eval(
+    "return localStorage.getItem('ruzidiVozez.activePackId') === 'world-capitals' && currentQuizName === arguments[0];", name)));
+
+  // A download the host refuses: its fixed sentence, and nothing stored, listed or left over.
+  await service.control('faults', { body: { download: 'bad-digest' } });
+  const libraryBefore = fs.readFileSync(path.join(appData, 'library.json'), 'utf8');
+  await app.eval("document.querySelector('[data-pack-id=\"science-starter\"] .catalogue-action').click(); return true;");
+  const refused = await settledDiscover(app, 'the refused install', (s) => s.status === INTEGRITY);
+  assert.equal(byId(refused, 'science-starter').kind, 'owned');
+  assert.equal(byId(refused, 'world-capitals').kind, 'installed');
+  assert.equal(fs.existsSync(path.join(appData, 'quizzes', 'science-starter')), false);
+  assert.equal(fs.readFileSync(path.join(appData, 'library.json'), 'utf8'), libraryBefore);
+  assert.deepEqual(fs.readdirSync(path.join(appData, 'pack-downloads')), []);
+  assert.equal(await app.eval("return localStorage.getItem('ruzidiVozez.activePackId');"), 'world-capitals');
+});
