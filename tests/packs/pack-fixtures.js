@@ -52,28 +52,14 @@ function zipEntries(bytes) {
   return out;
 }
 
-// The presenter's category badge keywords, in rule order; "war" inside "software" does not count.
-const CATEGORY_ICON_RULES = [
-  [['music', 'song', 'audio', 'band', 'artist'], '🎵'],
-  [['sport', 'soccer', 'football', 'cricket', 'tennis', 'olympic'], '⚽'],
-  [['science', 'biology', 'chemistry', 'physics'], '🔬'],
-  [['history', 'war', 'ancient', 'empire'], '📜'],
-  [['geo', 'country', 'capital', 'world', 'map'], '🌍'],
-  [['film', 'movie', 'cinema', 'tv', 'television', 'show'], '🎬'],
-  [['food', 'drink', 'cook', 'recipe', 'cuisine'], '🍕'],
-  [['art', 'paint', 'sculpt', 'design'], '🎨'],
-  [['nature', 'animal', 'plant', 'wildlife'], '🌿'],
-  [['tech', 'computer', 'software', 'internet'], '💻'],
-  [['space', 'planet', 'astro', 'galaxy'], '🚀'],
-];
-
+// The presenter's own category badge rule, so the packs are checked against what the room sees.
 function categoryIcon(category) {
-  const c = String(category || '').toLowerCase();
-  for (const [words, icon] of CATEGORY_ICON_RULES) {
-    const hit = words.some((w) => (w === 'war' ? c.replace(/software/g, '').includes('war') : c.includes(w)));
-    if (hit) return icon;
+  if (!categoryIcon.rule) {
+    const context = vm.createContext({});
+    vm.runInContext(fs.readFileSync(path.join(WEB, 'assets/js/media-labels.js'), 'utf8'), context);
+    categoryIcon.rule = vm.runInContext('getCategoryIcon', context);
   }
-  return '?';
+  return categoryIcon.rule(category);
 }
 
 module.exports = { ROOT, WEB, DATA_SCRIPT, loadBundledPacks, pngSize, wavFormat, zipEntries, categoryIcon };
