@@ -43,6 +43,11 @@
           // The readers still restore what they need one file at a time.
           console.error('Could not look for interrupted writes:', err);
         }
+        try {
+          await this._listUnlistedPacks();
+        } catch (err) {
+          console.error('Could not look for unlisted packs:', err);
+        }
       });
       await runBrowserStoreMigration(this);
     }
@@ -200,21 +205,56 @@
         const items = await this.api.readDir(StorageFiles.QUIZZES_DIR);
         const taken = new Set([...items.map((item) => item.name.toLowerCase()), ...Object.keys(BUNDLED_PACKS)]);
         for (const item of items) {
-          if (!item.isDirectory) continue;
-          if (!StorageFiles.isValidPackId(item.name)) {
-            // Such a pack could be neither loaded nor deleted through the storage.
-            console.error(`Skipped folder ${StorageFiles.packDir(item.name)} during recovery: its name is not a valid pack ID.`);
-            continue;
-          }
-          const quiz = await this._recoverableQuiz(item.name);
-          if (!quiz) continue;
-          const id = StorageFiles.isBuiltInId(item.name) ? await this._moveOffBuiltInId(item.name, taken) : item.name;
-          if (id !== null) StorageFiles.putEntry(registry, id, PackRecords.recoveredEntry(id, quiz));
+          const entry = await this._entryOfFolder(item, taken, isPlainObject);
+          if (entry !== null) StorageFiles.putEntry(registry, entry.id, entry);
         }
       }
       await this._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, false));
       for (const id of Object.keys(registry)) this._resolveCover(id, registry[id]);
       return registry;
+    }
+
+    /**
+     * The registry entry of a pack folder listed from its quiz.json alone, or null (logged) when
+     * the folder is no pack or `isWhole` refuses its quiz; a folder named like a built-in pack is
+     * moved under a free id first.
+     */
+    async _entryOfFolder(item, taken, isWhole) {
+      if (!item.isDirectory) return null;
+      if (!StorageFiles.isValidPackId(item.name)) {
+        // Such a pack could be neither loaded nor deleted through the storage.
+        console.error(`Skipped folder ${StorageFiles.packDir(item.name)} during recovery: its name is not a valid pack ID.`);
+        return null;
+      }
+      const quiz = await this._recoverableQuiz(item.name);
+      if (!quiz || !isWhole(quiz)) return null;
+      const id = StorageFiles.isBuiltInId(item.name) ? await this._moveOffBuiltInId(item.name, taken) : item.name;
+      return id === null ? null : PackRecords.recoveredEntry(id, quiz);
+    }
+
+    /**
+     * A save or install killed after its pack folder got a whole quiz.json but before its
+     * registry write leaves a pack on disk that no list shows: such folders are added at the end
+     * of the registry, as a rebuild would list them. Runs at start, inside the write queue; a
+     * missing library.json is left to the first read, whose rebuild lists every folder anyway.
+     */
+    async _listUnlistedPacks() {
+      if (!(await this.api.exists(StorageFiles.LIBRARY_FILE))) return;
+      const registry = await this._readRegistry();
+      const items = await this.api.readDir(StorageFiles.QUIZZES_DIR);
+      const unlisted = items.filter((item) => item.isDirectory && !Object.prototype.hasOwnProperty.call(registry, item.name));
+      if (unlisted.length === 0) return;
+      const taken = new Set([...items.map((item) => item.name.toLowerCase()), ...Object.keys(registry).map((id) => id.toLowerCase()),
+        ...Object.keys(BUNDLED_PACKS)]);
+      let added = 0;
+      for (const item of unlisted) {
+        const entry = await this._entryOfFolder(item, taken, (quiz) => Array.isArray(quiz.questions));
+        if (entry === null) continue;
+        StorageFiles.putEntry(registry, entry.id, entry);
+        console.warn(`Listed ${StorageFiles.packDir(entry.id)} again: a save or install of it was interrupted before its registry entry was written.`);
+        added += 1;
+      }
+      if (added > 0) await this._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, false));
     }
 
     /** Moves quizzes/<built-in id> under a free id; null (logged) when the move fails. */
