@@ -1,0 +1,336 @@
+// The studio editor's save, save-and-play and export: the checks of the editor's state (rows,
+// rounds, release version, Pack ID), the pack record handed to the store, the move of a pack
+// whose Pack ID was changed (written under the new id first, the old one deleted after), and the
+// package export. Every refusal comes before any write, and the editor's ids and unsaved-changes
+// flag change only after the store succeeded.
+
+/* global creatorRows, creatorEditingId, creatorSourceQuizId, creatorCoverFile, creatorCoverUrl, creatorCoverPath,
+   quizStorage, StorageFiles, PackageFormat, NoggintrixPackRelease, StudioEditor, AppRouter, DEFAULT_THEME_ID,
+   failureText, showToast, showNoggintrixConfirm, loadQuizPackById, markCreatorSaved, clearCreatorTempUrls,
+   setCreatorStatus */
+
+var StudioSave = (function () {
+  const LETTERS = Object.freeze(['A', 'B', 'C', 'D']);
+  const DEFAULT_NAME = Object.freeze({ save: 'My Custom Quiz', export: 'My Quiz' });
+  const DEFAULT_DIFFICULTY = 'Easy';
+  const DEFAULT_AUDIENCE = 'All Ages';
+  const SAVE_FAILED_FALLBACK = 'The quiz could not be saved.';
+  const EXPORT_FAILED_FALLBACK = 'The quiz pack could not be exported.';
+  const OPEN_FAILED_FALLBACK = 'The quiz pack could not be opened.';
+  const TEXT = Object.freeze({
+    noRowsSave: '⚠️ Add at least one question before saving.',
+    noRowsExport: '⚠️ Nothing to export — add some questions first.',
+    mcIncomplete: (n) => `⚠️ Question ${n} is missing one or more MC option texts.`,
+    incomplete: (n) => `⚠️ Question ${n} is missing a question or answer.`,
+    badRound: (n) => `⚠️ Question ${n} needs a round that is a whole number of at least 1.`,
+    badVersion: '⚠️ Release Version must use semantic versioning, for example 1.0.0 or 1.1.0-beta.1.',
+    badPackId: '⚠️ Pack ID must be a single folder name: "/", "\\" and ".." are not allowed, and it must not end with ".".',
+    builtInPackId: (id) => `⚠️ ${StorageFiles.builtInIdError(id).message}`,
+    notPackable: (where, name) => `⚠️ ${where} "${name}" cannot go into a pack file, which holds only JPG, PNG, WEBP, MP3 and WAV files.`,
+    saved: '✓ All changes saved',
+    saveFailed: (message) => `❌ Save failed: ${message}`,
+    saveFailedToast: (message) => `Save failed: ${message}`,
+    savedToast: (name) => `"${name}" saved successfully!`,
+    savedToPlayToast: (name) => `"${name}" saved — ready to play!`,
+    exporting: '⏳ Saving and packaging...',
+    exportCancelled: 'Export cancelled — quiz changes were saved.',
+    exported: '✅ Pack exported successfully!',
+    exportFailed: (message) => `❌ Export failed: ${message}`,
+  });
+
+  function byId(id) {
+    return document.getElementById(id);
+  }
+
+  function fieldValue(id) {
+    const node = byId(id);
+    return node ? String(node.value) : '';
+  }
+
+  function trimmed(value) {
+    return typeof value === 'string' ? value.trim() : '';
+  }
+
+  function isFilled(value) {
+    return typeof value === 'string' ? value !== '' : value !== undefined && value !== null && String(value) !== '';
+  }
+
+  function isBlank(value) {
+    if (value === undefined || value === null) return true;
+    return String(value).trim() === '';
+  }
+
+  // ---- Checks ---------------------------------------------------------------------------------
+
+  function isIncomplete(row) {
+    if (!row || typeof row !== 'object') return true;
+    if (isBlank(row.question)) return true;
+    if (row.type === 'mc') {
+      const options = row.options && typeof row.options === 'object' ? row.options : {};
+      // An option of blanks counts as filled: only a missing or empty text is refused.
+      return LETTERS.some((letter) => !isFilled(options[letter])) || !LETTERS.includes(row.answer);
+    }
+    return isBlank(row.answer);
+  }
+
+  /** The presenter groups rows by round; a round it cannot read would drop the row from the quiz. */
+  function hasWholeRound(row) {
+    const round = row.round;
+    if (typeof round === 'number') return Number.isInteger(round) && round >= 1;
+    if (typeof round !== 'string' || !/^\s*\d+\s*$/.test(round)) return false;
+    return Number(round) >= 1;
+  }
+
+  /** Shows a row's card, centred, when the Questions tab is the one shown. */
+  function revealRow(index) {
+    const panel = byId('creatorTabQuestions');
+    if (panel && panel.hidden) return;
+    const card = document.querySelector(`#creatorQuestionList .creator-row-card[data-index="${index}"]`);
+    if (card && typeof card.scrollIntoView === 'function') card.scrollIntoView({ behavior: 'smooth', block: 'center' });
+  }
+
+  function refuseRow(index, message) {
+    setCreatorStatus(message);
+    revealRow(index);
+    return false;
+  }
+
+  function rowsPass() {
+    const incomplete = creatorRows.findIndex(isIncomplete);
+    if (incomplete !== -1) {
+      const row = creatorRows[incomplete];
+      const mc = row && row.type === 'mc';
+      return refuseRow(incomplete, mc ? TEXT.mcIncomplete(incomplete + 1) : TEXT.incomplete(incomplete + 1));
+    }
+    const badRound = creatorRows.findIndex((row) => !hasWholeRound(row));
+    if (badRound !== -1) return refuseRow(badRound, TEXT.badRound(badRound + 1));
+    return true;
+  }
+
+  function versionPasses() {
+    if (NoggintrixPackRelease.isValidPackVersion(fieldValue('creatorPackVersion'))) return true;
+    setCreatorStatus(TEXT.badVersion);
+    const field = byId('creatorPackVersion');
+    if (field) field.focus();
+    return false;
+  }
+
+  function packIdPasses() {
+    const typed = fieldValue('creatorPackId').trim();
+    if (typed !== '' && !StorageFiles.isValidPackId(typed)) {
+      setCreatorStatus(TEXT.badPackId);
+      return false;
+    }
+    return true;
+  }
+
+  /** A built-in pack's id, in any letter case, is never a stored pack's folder. */
+  function targetPasses(target) {
+    if (!StorageFiles.isBuiltInId(target)) return true;
+    setCreatorStatus(TEXT.builtInPackId(target));
+    return false;
+  }
+
+  function extensionOf(name) {
+    const base = String(name).split(/[/\\]/).pop();
+    const dot = base.lastIndexOf('.');
+    return dot === -1 ? '' : base.slice(dot + 1).toLowerCase();
+  }
+
+  function packable(name) {
+    return PackageFormat.MEDIA_EXTENSIONS.has(extensionOf(name));
+  }
+
+  /** The name of a row's picked or stored media file, or '' for none. */
+  function rowMediaName(row) {
+    if (row && row._tempFile && typeof row._tempFile.name === 'string') return row._tempFile.name;
+    return row && typeof row.media === 'string' ? row.media.trim() : '';
+  }
+
+  /**
+   * The install takes only the package's media formats; a file of another kind (a GIF picture,
+   * which the studio accepts for playing here) would make a package nobody can install.
+   */
+  function mediaPackable() {
+    const cover = creatorCoverFile && typeof creatorCoverFile.name === 'string' ? creatorCoverFile.name : creatorCoverPath || '';
+    if (cover && !packable(cover)) {
+      setCreatorStatus(TEXT.notPackable('The cover picture', cover.split('/').pop()));
+      return false;
+    }
+    for (let i = 0; i < creatorRows.length; i++) {
+      const name = rowMediaName(creatorRows[i]);
+      if (name && !packable(name)) return refuseRow(i, TEXT.notPackable(`Question ${i + 1}'s file`, name.split('/').pop()));
+    }
+    return true;
+  }
+
+  // ---- Record and ids -------------------------------------------------------------------------
+
+  function targetId() {
+    return fieldValue('creatorPackId').trim() || creatorEditingId || `custom-${Date.now()}`;
+  }
+
+  function tagsOf(text) {
+    return text.split(',').map((part) => part.trim()).filter((part) => part !== '');
+  }
+
+  /** The record for `saveQuiz`; `form` "save" copies the rows, "export" hands over the rows themselves. */
+  function packRecord(form, target, previous) {
+    return {
+      packVersion: fieldValue('creatorPackVersion').trim(),
+      name: fieldValue('creatorQuizName').trim() || DEFAULT_NAME[form],
+      description: fieldValue('creatorDescription').trim(),
+      author: fieldValue('creatorAuthor').trim(),
+      category: fieldValue('creatorCategory').trim(),
+      difficulty: fieldValue('creatorDifficulty') || DEFAULT_DIFFICULTY,
+      audience: fieldValue('creatorAudience') || DEFAULT_AUDIENCE,
+      tags: tagsOf(fieldValue('creatorTags')),
+      theme: fieldValue('creatorThemeSelect') || DEFAULT_THEME_ID,
+      questions: form === 'export' ? creatorRows : creatorRows.map((row) => ({ ...row })),
+      _copyMediaFromQuizId: previous && previous !== target ? previous : creatorSourceQuizId,
+      _tempCoverFile: creatorCoverFile,
+      coverImage: creatorCoverPath || creatorCoverUrl,
+    };
+  }
+
+  /**
+   * A target id that names another stored pack would replace that pack and prune its media:
+   * the user says so first. Answers whether the save may go on.
+   */
+  async function mayReplaceOtherPack(target, previous) {
+    if (target === previous) return true;
+    const listed = await quizStorage.listQuizzes();
+    if (!listed || !Object.prototype.hasOwnProperty.call(listed, target)) return true;
+    const name = listed[target] && typeof listed[target].name === 'string' && listed[target].name !== '' ? listed[target].name : target;
+    return showNoggintrixConfirm({
+      title: 'Replace quiz pack?',
+      message: `The Pack ID "${target}" already belongs to the stored pack "${name}". Saving will replace that pack `
+        + 'and its media. Replace it?',
+      confirmText: 'Replace Pack',
+      cancelText: 'Cancel',
+    });
+  }
+
+  /** The save step shared by save and export: write under the target, then delete a moved pack. */
+  async function store(target, previous, record) {
+    await quizStorage.saveQuiz(target, record);
+    if (previous && previous !== target) await quizStorage.deleteQuiz(previous);
+  }
+
+  /** After a save: the editor edits the saved id, its media copied, nothing unsaved. */
+  function takeSaved(target) {
+    creatorEditingId = target;
+    creatorSourceQuizId = null;
+    const field = byId('creatorPackId');
+    if (field) field.value = target;
+    markCreatorSaved();
+  }
+
+  // ---- Actions --------------------------------------------------------------------------------
+
+  // Save, Play and Export share one guard: while one runs, another request is ignored, so a
+  // double click never writes a pack twice or opens two save dialogs.
+  let busy = false;
+
+  async function guarded(refused, action) {
+    if (busy) return refused;
+    busy = true;
+    try {
+      return await action();
+    } finally {
+      busy = false;
+    }
+  }
+
+  /** Checks shared by save and export, after the row checks; answers the target id or null. */
+  async function targetAfterChecks(previous) {
+    if (!versionPasses() || !packIdPasses()) return null;
+    const target = targetId();
+    if (!targetPasses(target)) return null;
+    if (!(await mayReplaceOtherPack(target, previous))) return null;
+    return target;
+  }
+
+  /** A host rejection is bare text, not a page error with a message: it gets the fixed sentence. */
+  function saveFailureText(err) {
+    return typeof err === 'string' ? SAVE_FAILED_FALLBACK : failureText(err, SAVE_FAILED_FALLBACK);
+  }
+
+  async function finalizeCreatorQuiz(redirectToSetup = false) {
+    return guarded(false, async () => {
+      if (!rowsPass()) return false;
+      if (creatorRows.length === 0) {
+        setCreatorStatus(TEXT.noRowsSave);
+        return false;
+      }
+      const previous = creatorEditingId;
+      const generation = StudioEditor.openGeneration();
+      const target = await targetAfterChecks(previous);
+      if (target === null) return false;
+      const record = packRecord('save', target, previous);
+      try {
+        await store(target, previous, record);
+      } catch (err) {
+        console.error('Saving the studio pack failed:', err);
+        const message = saveFailureText(err);
+        setCreatorStatus(TEXT.saveFailed(message));
+        showToast(TEXT.saveFailedToast(message));
+        return false;
+      }
+      // Another pack opened in the editor meanwhile: the saved one is not what it holds now.
+      if (StudioEditor.openGeneration() !== generation) {
+        showToast(TEXT.savedToast(record.name));
+        return true;
+      }
+      takeSaved(target);
+      setCreatorStatus(TEXT.saved);
+      if (!redirectToSetup) {
+        showToast(TEXT.savedToast(record.name));
+        return true;
+      }
+      clearCreatorTempUrls();
+      AppRouter.navigate('setup');
+      try {
+        await loadQuizPackById(target);
+      } catch (err) {
+        console.error('Opening the saved pack failed:', err);
+        showToast(failureText(err, OPEN_FAILED_FALLBACK));
+        return true;
+      }
+      showToast(TEXT.savedToPlayToast(record.name));
+      return true;
+    });
+  }
+
+  async function exportCreatorPack() {
+    return guarded(undefined, async () => {
+      if (creatorRows.length === 0) {
+        setCreatorStatus(TEXT.noRowsExport);
+        return undefined;
+      }
+      if (!rowsPass() || !mediaPackable()) return undefined;
+      const previous = creatorEditingId;
+      const generation = StudioEditor.openGeneration();
+      const target = await targetAfterChecks(previous);
+      if (target === null) return undefined;
+      const record = packRecord('export', target, previous);
+      setCreatorStatus(TEXT.exporting);
+      try {
+        await store(target, previous, record);
+        if (StudioEditor.openGeneration() === generation) takeSaved(target);
+        const written = await quizStorage.exportNXQuiz(target);
+        setCreatorStatus(written ? TEXT.exported : TEXT.exportCancelled);
+        return written === true;
+      } catch (err) {
+        console.error('Exporting the studio pack failed:', err);
+        setCreatorStatus(TEXT.exportFailed(failureText(err, EXPORT_FAILED_FALLBACK)));
+        return undefined;
+      }
+    });
+  }
+
+  return Object.freeze({ finalizeCreatorQuiz, exportCreatorPack, isBusy: () => busy });
+})();
+
+var finalizeCreatorQuiz = StudioSave.finalizeCreatorQuiz;
+var exportCreatorPack = StudioSave.exportCreatorPack;
