@@ -103,6 +103,27 @@ test('a failed save of a new id removes the folder it created; a retry still has
   assert.deepEqual(Object.keys(host.snapshot('quizzes/fresh/media')), ['quizzes/fresh/media/cover_c.png', 'quizzes/fresh/media/q.png']);
 });
 
+test('many picked files: names follow row order whatever write ends first; one failed write fails the save after the others ended', async (t) => {
+  const { host, storage } = await started(t);
+  const picks = (n) => Array.from({ length: n }, (_, i) => question(1, '', { _tempFile: pickedFile('same.png', `bytes ${i}`) }));
+  // The first write is the slowest: a name taken when a write ended would put it last.
+  host.inject('fs.writeFile', { delayMs: 80 });
+  const pack = { name: 'Many', questions: picks(9) };
+  await storage.saveQuiz('many', pack);
+  assert.deepEqual(pack.questions.map((q) => q.media), ['media/same.png', ...Array.from({ length: 8 }, (_, i) => `media/same-${i + 2}.png`)]);
+  pack.questions.forEach((q, i) => assert.equal(host.readText(`quizzes/many/${q.media}`), `bytes ${i}`));
+
+  // A new pack whose third write fails: no write starts after it, and the folder is removed
+  // only once the writes in flight have ended, so nothing is left behind.
+  host.inject('fs.writeFile', { delayMs: 60, times: Infinity });
+  host.inject('fs.writeFile', { nth: 3, error: 'No space left on device (os error 28)' });
+  await assert.rejects(storage.saveQuiz('fails', { name: 'F', questions: picks(20) }), (e) => e === 'No space left on device (os error 28)');
+  const written = host.callsOf('fs.writeFile').filter((c) => c.path.includes('quizzes/fails/'));
+  assert.ok(written.length < 20, `${written.length} writes started`);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.equal(host.fileExists('quizzes/fails'), false);
+});
+
 test('a save failing before the registry keeps the old pack and all its media', async (t) => {
   const { host, storage } = await started(t);
   await storage.saveQuiz('p', { name: 'Old', questions: [question(1, '', { _tempFile: pickedFile('old.png') })] });

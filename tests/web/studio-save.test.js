@@ -267,6 +267,7 @@ test('studio save and export', async (t) => {
     // Export: one save dialog, one file.
     await newPack(page, 'field("creatorPackId", "twice");');
     const file = path.join(outDir, 'twice.nxquiz');
+    host.resetCalls();
     host.answerDialog('save', file);
     host.answerDialog('save', path.join(outDir, 'second.nxquiz'));
     host.inject('fs.writeTextFile', { delayMs: 150, times: 3 });

@@ -61,14 +61,38 @@ var savePackToFolder = (function () {
       }
     }
 
-    /** Writes a picked file under a free name made from `name`; answers the name used. */
-    async write(name, file) {
-      await this.ensure();
+    /** Takes a free name made from `name` for a file still to be written; call after ensure(). */
+    reserve(name) {
       const free = freeName(name, this.names);
       this.names.add(free.toLowerCase());
-      await this.api.writeFile(`${this.path}/${free}`, await fileBytes(file));
       return free;
     }
+
+    async writeReserved(free, file) {
+      await this.api.writeFile(`${this.path}/${free}`, await fileBytes(file));
+    }
+  }
+
+  // The host flushes every write to the disk before answering: a few writes in flight let those
+  // waits overlap, while only that many picked files are held in memory at once.
+  const PARALLEL_WRITES = 6;
+
+  /** Runs the tasks, at most `limit` at once; after a failure none starts, and the first failure is raised once all have ended. */
+  async function runLimited(tasks, limit) {
+    let next = 0;
+    let failure = null;
+    async function worker() {
+      while (next < tasks.length && failure === null) {
+        const task = tasks[next++];
+        try {
+          await task();
+        } catch (err) {
+          if (failure === null) failure = { err };
+        }
+      }
+    }
+    await Promise.all(Array.from({ length: Math.min(limit, tasks.length) }, worker));
+    if (failure !== null) throw failure.err;
   }
 
   /** "image.png" when free (letter case ignored), else "image-2.png", "image-3.png"... */
@@ -136,25 +160,28 @@ var savePackToFolder = (function () {
     }
   }
 
+  /** Names are taken in row order before any write, so they do not depend on which write ends first. */
   async function writePickedFiles(work, media) {
+    const writes = [];
+    const take = async (name, file) => {
+      await media.ensure();
+      const free = media.reserve(name);
+      writes.push(() => media.writeReserved(free, file));
+      return StorageFiles.MEDIA_PREFIX + free;
+    };
     if (work._tempCoverFile) {
-      const name = await media.write(`cover_${StorageFiles.safeFileName(work._tempCoverFile.name)}`, work._tempCoverFile);
-      work.coverImage = StorageFiles.MEDIA_PREFIX + name;
+      work.coverImage = await take(`cover_${StorageFiles.safeFileName(work._tempCoverFile.name)}`, work._tempCoverFile);
       delete work._tempCoverFile;
     } else {
       work.coverImage = StorageFiles.sanitizeRelativeMediaPath(work.coverImage);
     }
     for (const q of questionsOf(work)) {
-      if (q._tempFile) {
-        const name = await media.write(pickedFileName(q._tempFile), q._tempFile);
-        q.media = StorageFiles.MEDIA_PREFIX + name;
-      } else {
-        q.media = StorageFiles.sanitizeRelativeMediaPath(q.media);
-      }
+      q.media = q._tempFile ? await take(pickedFileName(q._tempFile), q._tempFile) : StorageFiles.sanitizeRelativeMediaPath(q.media);
       delete q._tempFile;
       delete q._tempObjectUrl;
       delete q.resolvedMedia;
     }
+    await runLimited(writes, PARALLEL_WRITES);
   }
 
   /** The stored name of a picked question file; a name that would be the media folder itself is refused. */
