@@ -11,8 +11,18 @@
 //   the same controls), and the draft's JSON text written to localStorage alone (the floor of
 //   every keystroke).
 // Medians of RUNS (at least 7). Run from the repository root: node bench/studio/run.js
+//
+// Then, in the real app (needs a display, as bench/run-all gives): the studio's save of a new
+// pack of SAVE_QUESTIONS questions whose pictures and clips (SAVE_MIB in all) were picked as
+// files, and the move of that pack to another Pack ID, each against `cp -r` of the same media
+// folder run directly, interleaved. SAVE_ONLY=1 runs only this part.
 'use strict';
 
+const { execFileSync } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { FakeHost } = require('../../tests/web/fake-host');
 const { launchChromium, ORIGIN } = require('../../tests/web/chromium');
 
@@ -94,7 +104,7 @@ function median(values) {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-async function main() {
+async function editorFigures() {
   const host = new FakeHost();
   seed(host);
   const browser = await launchChromium(host);
@@ -127,6 +137,108 @@ async function main() {
   for (const [label, key, target] of rows) {
     console.log(`| ${label} | ${median(runs.map((r) => r[key])).toFixed(1)} | ${target ? `< ${target}` : ''} |`);
   }
+}
+
+const SAVE_QUESTIONS = Number(process.env.SAVE_QUESTIONS || 200);
+const SAVE_MIB = Number(process.env.SAVE_MIB || 40);
+const SAVE_FILES = 80;
+const SAVE_TARGET_RATIO = 3;
+
+/** SAVE_FILES media files of SAVE_MIB in all, half pictures and half clips, random bytes. */
+function writeSources(dir) {
+  fs.mkdirSync(dir, { recursive: true });
+  const size = Math.floor((SAVE_MIB * 1024 * 1024) / SAVE_FILES);
+  const names = [];
+  for (let i = 0; i < SAVE_FILES; i++) {
+    const name = i % 2 ? `clip${i}.mp3` : `pic${i}.png`;
+    fs.writeFileSync(path.join(dir, name), crypto.randomBytes(size));
+    names.push(name);
+  }
+  return names;
+}
+
+function timedMs(run) {
+  const t0 = process.hrtime.bigint();
+  run();
+  return Number(process.hrtime.bigint() - t0) / 1e6;
+}
+
+/** The studio's save and move of a big pack in the real app against `cp -r` of its media. */
+async function saveFigures() {
+  const { startApp } = require('../../tests/app/app-driver.js');
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-studio-save-'));
+  const dataHome = path.join(work, 'home');
+  const dataDir = path.join(dataHome, 'com.noggintrix.trivia');
+  const sourceDir = path.join(dataDir, 'bench-src');
+  const names = writeSources(sourceDir);
+  const app = await startApp({ dataHome });
+  const t = { save: [], move: [], cp: [], cpSync: [] };
+  try {
+    await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 60000);
+    // The picked files, read once into the page (not timed).
+    await app.eval(`
+      window.__picked = [];
+      for (const name of arguments[0]) {
+        const bytes = await nxHost.fs.readFile('bench-src/' + name, { base: 'appLocalData' });
+        window.__picked.push(new File([bytes], name));
+      }
+      return true;`, names);
+    for (let i = 0; i < RUNS; i++) {
+      const timing = await app.eval(`
+        const total = arguments[0];
+        const id = 'bench-' + arguments[1];
+        creatorHasUnsavedChanges = false;
+        await openCreatorNew();
+        document.getElementById('creatorQuizName').value = 'Bench Save';
+        document.getElementById('creatorPackId').value = id;
+        creatorRows = [];
+        for (let n = 0; n < total; n++) {
+          const file = window.__picked[n];
+          const type = !file ? 'text' : file.name.endsWith('.png') ? 'image' : 'music';
+          creatorRows.push({ round: 1 + Math.floor(n / 20), type, category: 'General', question: 'Question ' + n, answer: 'Answer ' + n,
+            media: '', options: { A: '', B: '', C: '', D: '' }, ...(file ? { _tempFile: file } : {}) });
+        }
+        let t0 = performance.now();
+        if (!(await finalizeCreatorQuiz(false))) throw new Error(document.getElementById('creatorDraftStatusText').textContent);
+        const save = performance.now() - t0;
+        await openCreatorEdit(id);
+        document.getElementById('creatorPackId').value = id + '-moved';
+        t0 = performance.now();
+        if (!(await finalizeCreatorQuiz(false))) throw new Error(document.getElementById('creatorDraftStatusText').textContent);
+        const move = performance.now() - t0;
+        await quizStorage.deleteQuiz(id + '-moved');
+        return { save, move };`, SAVE_QUESTIONS, i);
+      t.save.push(timing.save);
+      t.move.push(timing.move);
+      const copy = path.join(work, `copy-${i}`);
+      t.cp.push(timedMs(() => execFileSync('cp', ['-r', sourceDir, copy], { stdio: 'inherit' })));
+      fs.rmSync(copy, { recursive: true, force: true });
+      // The host flushes every write before answering; cp does not, so the durable reference is cp then sync of the copies.
+      t.cpSync.push(timedMs(() => {
+        execFileSync('cp', ['-r', sourceDir, copy], { stdio: 'inherit' });
+        execFileSync('sync', names.map((name) => path.join(copy, name)), { stdio: 'inherit' });
+      }));
+      fs.rmSync(copy, { recursive: true, force: true });
+    }
+  } finally {
+    await app.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  const cp = median(t.cp);
+  const cpSync = median(t.cpSync);
+  console.log(`in the app: ${SAVE_QUESTIONS} questions, ${SAVE_FILES} picked files of ${SAVE_MIB} MiB in all; median of ${RUNS}`);
+  console.log('| operation | app ms | cp -r ms | app / cp | cp -r + sync ms | app / (cp + sync) | target |');
+  console.log('|---|---|---|---|---|---|---|');
+  for (const [label, key] of [['save (picked files written)', 'save'], ['move (changed Pack ID: media copied, old pack deleted)', 'move']]) {
+    const app = median(t[key]);
+    console.log(`| ${label} | ${app.toFixed(0)} | ${cp.toFixed(0)} | ${(app / cp).toFixed(2)} | ${cpSync.toFixed(0)} | ${(app / cpSync).toFixed(2)} `
+      + `| ≤ ${SAVE_TARGET_RATIO}x cp |`);
+  }
+}
+
+async function main() {
+  if (process.env.SAVE_ONLY !== '1') await editorFigures();
+  await saveFigures();
 }
 
 main().catch((err) => {

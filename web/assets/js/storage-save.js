@@ -148,6 +148,7 @@ var savePackToFolder = (function () {
 
   /** Copies a folder tree; a file that the destination already has is kept as it is. */
   async function copyMissingFiles(api, from, to) {
+    const copies = [];
     for (const item of await api.readDir(from)) {
       const target = `${to}/${item.name}`;
       if (item.isDirectory) {
@@ -155,9 +156,12 @@ var savePackToFolder = (function () {
         await copyMissingFiles(api, `${from}/${item.name}`, target);
         continue;
       }
-      if (await api.exists(target)) continue;
-      await api.writeFile(target, await api.readFile(`${from}/${item.name}`));
+      copies.push(async () => {
+        if (await api.exists(target)) return;
+        await api.writeFile(target, await api.readFile(`${from}/${item.name}`));
+      });
     }
+    await runLimited(copies, PARALLEL_WRITES);
   }
 
   /** Names are taken in row order before any write, so they do not depend on which write ends first. */
