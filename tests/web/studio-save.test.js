@@ -269,7 +269,6 @@ test('studio save and export', async (t) => {
     const file = path.join(outDir, 'twice.nxquiz');
     host.resetCalls();
     host.answerDialog('save', file);
-    host.answerDialog('save', path.join(outDir, 'second.nxquiz'));
     host.inject('fs.writeTextFile', { delayMs: 150, times: 3 });
     await page.dblclick('#creatorHeaderExportBtn');
     await page.click('#creatorHeaderFinalizeBtn');
@@ -351,7 +350,9 @@ test('studio save and export', async (t) => {
     assert.deepEqual(await editorState(page), { editingId: 'p1', sourceId: null, unsaved: true, packIdField: 'p1-b' });
     assert.ok(host.fileExists('quizzes/p1-b/media/a.png') && host.fileExists('quizzes/p1/quiz.json'));
     host.clearInjections();
+    // The repeat writes into the pack this editor wrote itself: no replace question.
     assert.equal(await save(page), true);
+    assert.equal(await confirmation(page), null);
     assert.deepEqual(registryIds(host), ['other', 'p1-b']);
     assert.equal(fs.existsSync(host.abs('quizzes/p1')), false);
   });

@@ -198,7 +198,7 @@ var StudioSave = (function () {
    * the user says so first. Answers whether the save may go on.
    */
   async function mayReplaceOtherPack(target, previous) {
-    if (target === previous) return true;
+    if (target === previous || isUnfinishedMove(target, previous)) return true;
     const listed = await quizStorage.listQuizzes();
     if (!listed || !Object.prototype.hasOwnProperty.call(listed, target)) return true;
     const name = listed[target] && typeof listed[target].name === 'string' && listed[target].name !== '' ? listed[target].name : target;
@@ -211,10 +211,22 @@ var StudioSave = (function () {
     });
   }
 
+  // A move whose new pack was written but whose old pack could not be deleted: the editor still
+  // edits the old id, and repeating the move writes into the pack it wrote itself, unasked.
+  let unfinishedMove = null;
+
+  function isUnfinishedMove(target, previous) {
+    return unfinishedMove !== null && unfinishedMove.from === previous && unfinishedMove.to === target
+      && unfinishedMove.generation === StudioEditor.openGeneration();
+  }
+
   /** The save step shared by save and export: write under the target, then delete a moved pack. */
   async function store(target, previous, record) {
     await quizStorage.saveQuiz(target, record);
-    if (previous && previous !== target) await quizStorage.deleteQuiz(previous);
+    if (!previous || previous === target) return;
+    unfinishedMove = { from: previous, to: target, generation: StudioEditor.openGeneration() };
+    await quizStorage.deleteQuiz(previous);
+    unfinishedMove = null;
   }
 
   /** After a save: the editor edits the saved id, its media copied, nothing unsaved. */
