@@ -214,7 +214,8 @@ test('studio save and export', async (t) => {
       await page.waitForFunction(() => !document.getElementById('confirmationModalOverlay').hidden);
       assert.deepEqual(await confirmation(page), REPLACE);
       assert.match(await page.textContent('#confirmationModalMessage'), /"other" already belongs to the stored pack "Other Pack"/);
-      await answerConfirmation(page, yes);
+      // Clicked in the page: a pointer click first waits for the dialog to settle, seconds each time.
+      await page.evaluate((id) => document.getElementById(id).click(), yes ? 'confirmationModalConfirmBtn' : 'confirmationModalCancelBtn');
       return running;
     };
 
