@@ -419,5 +419,32 @@ test('studio save and export', async (t) => {
     assert.deepEqual(registryIds(host), ['p1', 'other', 'slow']);
   });
 
+  await t.test('an edit typed while the save writes stays unsaved: in the draft, not in the pack; Play stays in the editor', async () => {
+    for (const play of [false, true]) {
+      await reopen();
+      const id = play ? 'late-play' : 'late-save';
+      await newPack(page, `field("creatorPackId", "${id}");`);
+      // The edit lands after the record was taken, while the store writes.
+      await page.evaluate(() => {
+        const real = quizStorage.saveQuiz;
+        quizStorage.saveQuiz = function (...args) {
+          const writing = real.apply(this, args);
+          const name = document.getElementById('creatorQuizName');
+          name.value = 'Typed Later';
+          name.dispatchEvent(new Event('input', { bubbles: true }));
+          quizStorage.saveQuiz = real;
+          return writing;
+        };
+      });
+      assert.equal(await save(page, play), true);
+      assert.equal(host.readJson(`quizzes/${id}/quiz.json`).name, 'Fresh');
+      assert.deepEqual(await editorState(page), { editingId: id, sourceId: null, unsaved: true, packIdField: id });
+      const draft = JSON.parse(await page.evaluate(() => localStorage.getItem('ruzidiVozez.creatorDraft')));
+      assert.deepEqual([draft.name, draft.editingId], ['Typed Later', id]);
+      assert.equal(await screen(page), 'creator');
+      assert.equal(await statusText(page), '● Unsaved changes');
+    }
+  });
+
   assert.deepEqual(b.pageErrors, []);
 });

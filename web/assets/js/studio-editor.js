@@ -36,6 +36,8 @@ var StudioEditor = (function () {
   // Each open mode takes a number; a mode that had to wait (for the question or the pack's
   // reading) changes the editor only when no later open has started meanwhile.
   let openGeneration = 0;
+  // Counts recorded changes, so a save can tell whether edits came in while it was writing.
+  let changeCount = 0;
 
   function text(value) {
     return value === undefined || value === null ? '' : String(value);
@@ -108,6 +110,7 @@ var StudioEditor = (function () {
   }
 
   function saveCreatorDraft() {
+    changeCount += 1;
     creatorHasUnsavedChanges = true;
     let written = true;
     try {
@@ -370,6 +373,7 @@ var StudioEditor = (function () {
     switchCreatorTab,
     runAction,
     openGeneration: () => openGeneration,
+    changeCount: () => changeCount,
     bind,
   });
 })();

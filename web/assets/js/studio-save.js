@@ -6,8 +6,8 @@
 
 /* global creatorRows, creatorEditingId, creatorSourceQuizId, creatorCoverFile, creatorCoverUrl, creatorCoverPath,
    quizStorage, StorageFiles, PackageFormat, NoggintrixPackRelease, StudioEditor, AppRouter, DEFAULT_THEME_ID,
-   failureText, showToast, showNoggintrixConfirm, loadQuizPackById, markCreatorSaved, clearCreatorTempUrls,
-   setCreatorStatus */
+   failureText, showToast, showNoggintrixConfirm, loadQuizPackById, markCreatorSaved, saveCreatorDraft,
+   clearCreatorTempUrls, setCreatorStatus */
 
 var StudioSave = (function () {
   const LETTERS = Object.freeze(['A', 'B', 'C', 'D']);
@@ -229,13 +229,22 @@ var StudioSave = (function () {
     unfinishedMove = null;
   }
 
-  /** After a save: the editor edits the saved id, its media copied, nothing unsaved. */
-  function takeSaved(target) {
+  /**
+   * After a save: the editor edits the saved id, its media copied. Edits typed while the store
+   * was writing are not in the saved pack, so they stay unsaved (and in the draft); answers
+   * whether everything the editor holds was saved.
+   */
+  function takeSaved(target, changesAtRecord) {
     creatorEditingId = target;
     creatorSourceQuizId = null;
     const field = byId('creatorPackId');
     if (field) field.value = target;
+    if (StudioEditor.changeCount() !== changesAtRecord) {
+      saveCreatorDraft();
+      return false;
+    }
     markCreatorSaved();
+    return true;
   }
 
   // ---- Actions --------------------------------------------------------------------------------
@@ -279,6 +288,7 @@ var StudioSave = (function () {
       const generation = StudioEditor.openGeneration();
       const target = await targetAfterChecks(previous);
       if (target === null) return false;
+      const changes = StudioEditor.changeCount();
       const record = packRecord('save', target, previous);
       try {
         await store(target, previous, record);
@@ -294,9 +304,10 @@ var StudioSave = (function () {
         showToast(TEXT.savedToast(record.name));
         return true;
       }
-      takeSaved(target);
-      setCreatorStatus(TEXT.saved);
-      if (!redirectToSetup) {
+      const complete = takeSaved(target, changes);
+      if (complete) setCreatorStatus(TEXT.saved);
+      // Later edits keep the user in the editor rather than behind the unsaved-changes question.
+      if (!redirectToSetup || !complete) {
         showToast(TEXT.savedToast(record.name));
         return true;
       }
@@ -325,11 +336,12 @@ var StudioSave = (function () {
       const generation = StudioEditor.openGeneration();
       const target = await targetAfterChecks(previous);
       if (target === null) return undefined;
+      const changes = StudioEditor.changeCount();
       const record = packRecord('export', target, previous);
       setCreatorStatus(TEXT.exporting);
       try {
         await store(target, previous, record);
-        if (StudioEditor.openGeneration() === generation) takeSaved(target);
+        if (StudioEditor.openGeneration() === generation) takeSaved(target, changes);
         const written = await quizStorage.exportNXQuiz(target);
         setCreatorStatus(written ? TEXT.exported : TEXT.exportCancelled);
         return written === true;
