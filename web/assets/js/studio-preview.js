@@ -20,11 +20,16 @@ var StudioPreview = (function () {
   const EXIT_LABEL = '❌ Exit Preview';
   const ACTIONS_ID = 'topbarActions';
   const CONTENT_ID = 'mainContent';
+  const RESTORE_FRAMES = 2;
 
   // The presenter's list before the preview and the preview's own list; null while off.
   let savedQuestions = null;
   let previewList = null;
   let savedScroll = 0;
+  // A row card in view and its distance from the top of the area: rows out of view are laid out
+  // at an estimated height (studio.css) and may lose their measured one while the editor is
+  // hidden, so the offset alone would land elsewhere.
+  let savedAnchor = null;
 
   function byId(id) {
     return document.getElementById(id);
@@ -59,6 +64,49 @@ var StudioPreview = (function () {
     if (button) button.hidden = true;
   }
 
+  function rememberScroll() {
+    const content = byId(CONTENT_ID);
+    savedScroll = content ? content.scrollTop : 0;
+    savedAnchor = null;
+    if (!content) return;
+    const top = content.getBoundingClientRect().top;
+    // The first card that begins in view: the heights of the cards above it may change meanwhile.
+    for (const card of document.querySelectorAll('#creatorQuestionList .creator-row-card')) {
+      const box = card.getBoundingClientRect();
+      if (box.bottom > top) savedAnchor = savedAnchor || { card, offset: box.top - top };
+      if (box.top >= top) {
+        savedAnchor = { card, offset: box.top - top };
+        return;
+      }
+    }
+  }
+
+  /** Puts the anchor card back at its distance; answers the offset set. */
+  function placeAnchor(content, anchor) {
+    if (!anchor.card.isConnected) return content.scrollTop;
+    const offset = anchor.card.getBoundingClientRect().top - content.getBoundingClientRect().top;
+    content.scrollTop += offset - anchor.offset;
+    return content.scrollTop;
+  }
+
+  function restoreScroll() {
+    const content = byId(CONTENT_ID);
+    if (!content) return;
+    content.scrollTop = savedScroll;
+    const anchor = savedAnchor;
+    savedAnchor = null;
+    if (!anchor) return;
+    let placed = placeAnchor(content, anchor);
+    // Cards measured again at the next frames may still move it; not once the user has scrolled.
+    let frames = RESTORE_FRAMES;
+    const again = () => {
+      if (content.scrollTop !== placed || AppRouter.activeScreen !== 'creator') return;
+      placed = placeAnchor(content, anchor);
+      if (--frames > 0) requestAnimationFrame(again);
+    };
+    requestAnimationFrame(again);
+  }
+
   /** The row as its controls show it, copied without its picked file, in round 1. */
   function previewQuestion(index) {
     const row = StudioQuestions.syncCreatorRow(index);
@@ -83,8 +131,7 @@ var StudioPreview = (function () {
     const exit = exitButton();
     setOtherButtonsHidden(true);
     exit.hidden = false;
-    const content = byId(CONTENT_ID);
-    savedScroll = content ? content.scrollTop : 0;
+    rememberScroll();
     renderQuestion(false);
     return true;
   }
@@ -117,8 +164,7 @@ var StudioPreview = (function () {
     stopPresenter();
     endPreview();
     AppRouter.navigate('creator', true);
-    const content = byId(CONTENT_ID);
-    if (content) content.scrollTop = savedScroll;
+    restoreScroll();
     hideExitButton();
     return true;
   }
