@@ -171,6 +171,20 @@ test('studio media', async (t) => {
     assert.equal(await urlState(page, second.url), 'loaded');
   });
 
+  await t.test('emptying the path removes the picked file; typing another path keeps it', async () => {
+    await newPack(page, 'Clear', [['image', '']]);
+    await pick(page, 0, { name: 'pic.png', mimeType: 'image/png', buffer: PNG });
+    const picked = await held(page, 0);
+    await page.fill(`${row(0)} .creator-media-path`, 'media/elsewhere/pic.png');
+    assert.equal((await held(page, 0)).url, picked.url);
+    await page.fill(`${row(0)} .creator-media-path`, '  ');
+    assert.deepEqual(await held(page, 0), { media: '  ', field: '  ', file: null, url: null, chooser: '', unsaved: true });
+    assert.equal(await urlState(page, picked.url), 'released');
+    await page.evaluate(() => { document.getElementById('toast').textContent = ''; });
+    await page.click(`${row(0)} .creator-test-btn`);
+    assert.equal(await toastText(page), 'Please select a file or enter a valid file path first.');
+  });
+
   await t.test('Test Media without a path or a picked file: the toast, in every open mode', async () => {
     const modes = {
       new: () => newPack(page, 'Empty', [['image', '']]),

@@ -1,7 +1,7 @@
 // The media block of the studio's question rows: picking a row's picture or clip (tested by
 // StudioMediaRules, shown under a working path until the save stores it), "Test Media", and the
-// media test window `showMediaModal`. It listens on the question list that studio-questions.js
-// draws, for the block's buttons and file chooser only.
+// media test window `showMediaModal`; emptying a row's path field removes its picked file. It
+// listens on the question list that studio-questions.js draws, for the media block only.
 //
 // The test window plays a clip through QuestionClip, the page's one loader of clips into
 // `blob:` URLs, and lets go of it when the window closes or a newer one replaces it.
@@ -88,6 +88,21 @@ var StudioMedia = (function () {
     const field = card && card.querySelector('.creator-media-path');
     if (field) field.value = path;
     saveCreatorDraft();
+  }
+
+  /**
+   * An emptied path field removes the row's media: a picked file would otherwise still be shown
+   * by "Test Media" and the preview, and stored by the save, under a path the user cleared.
+   */
+  function onPathTyped(field) {
+    if (field.value.trim() !== '') return;
+    const row = rowAt(Number(field.dataset.index));
+    if (!row || !row._tempFile) return;
+    StudioEditor.releaseObjectUrl(row._tempObjectUrl);
+    delete row._tempObjectUrl;
+    delete row._tempFile;
+    const chooser = cardOf(field) && cardOf(field).querySelector('.creator-file-input');
+    if (chooser) chooser.value = '';
   }
 
   // ---- Test Media ---------------------------------------------------------------------------
@@ -257,11 +272,17 @@ var StudioMedia = (function () {
     if (target instanceof HTMLInputElement && target.classList.contains('creator-file-input')) onPicked(target);
   }
 
+  function onListInput(event) {
+    const target = event.target;
+    if (target instanceof HTMLInputElement && target.classList.contains('creator-media-path')) onPathTyped(target);
+  }
+
   function bind() {
     const list = byId('creatorQuestionList');
     if (!list) return;
     list.addEventListener('click', onListClick);
     list.addEventListener('change', onListChange);
+    list.addEventListener('input', onListInput);
   }
 
   return Object.freeze({ bind, workingPath, testRowMedia, showMediaModal, closeMediaModal });
