@@ -6,7 +6,7 @@
 // Page-wide names: triggerImportFlow, PackImportRoads. The Library's button is bound by home.js
 // and the studio library's by its own screen; both call triggerImportFlow.
 
-/* global importAndSelectPack, PackImport, StorageFiles, failureText, showToast, whenStorageReady, quizStorage */
+/* global importAndSelectPack, PackImport, StorageFiles, failureText, showToast, whenStorageReady, quizStorage, isPreviewMode */
 
 var PackImportRoads = (function () {
   const BUTTON_IDS = ['libraryImportPackBtn', 'studioImportPackBtn'];
@@ -21,6 +21,7 @@ var PackImportRoads = (function () {
   const LOCAL_HOST = 'localhost';
   const DRIVE_PATH = /^\/[A-Za-z]:(\/|$)/;
   const SETUP_SCREEN = 'setup';
+  const PREVIEW_DROP_TEXT = 'Exit the preview before importing a pack.';
 
   let flow = null;
   // Before the first navigation the page counts as being on the setup screen.
@@ -67,11 +68,24 @@ var PackImportRoads = (function () {
     if (overlay && currentScreen === SETUP_SCREEN) overlay.hidden = false;
   }
 
-  /** A drop imports its first path on every screen; the import's own faults are shown by it. */
+  function previewOn() {
+    return typeof isPreviewMode !== 'undefined' && isPreviewMode === true;
+  }
+
+  /**
+   * A drop imports its first path on every screen; the import's own faults are shown by it.
+   * Not during the studio's preview: the import would make its pack active under the question
+   * list the preview has borrowed.
+   */
   function onDrop(event) {
     PackImport.hideDropOverlay();
     const paths = event && event.payload && Array.isArray(event.payload.paths) ? event.payload.paths : [];
-    if (paths.length > 0 && typeof paths[0] === 'string') importAndSelectPack(paths[0]);
+    if (paths.length === 0 || typeof paths[0] !== 'string') return;
+    if (previewOn()) {
+      if (typeof showToast === 'function') showToast(PREVIEW_DROP_TEXT);
+      return;
+    }
+    importAndSelectPack(paths[0]);
   }
 
   function listen(name, handler) {

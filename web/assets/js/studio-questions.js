@@ -252,6 +252,34 @@ var StudioQuestions = (function () {
     saveCreatorDraft();
   }
 
+  /**
+   * A choice or number field that shows nothing could not show the row's value (a type or letter
+   * of no choice, a round that is no number); an emptied number field was written when emptied.
+   */
+  function showsNothing(control) {
+    if (control instanceof HTMLSelectElement) return control.selectedIndex < 0;
+    return control.type === 'number' && control.value === '';
+  }
+
+  /**
+   * Writes the row's controls into the row again (the preview's starting point), the answer from
+   * the control its type shows. A control showing nothing leaves its field alone.
+   */
+  function syncCreatorRow(index) {
+    const row = creatorRows[index];
+    const list = byId('creatorQuestionList');
+    const card = row && list ? list.querySelector(`.creator-row-card[data-index="${index}"]`) : null;
+    if (!card) return row || null;
+    const write = (control) => {
+      if (control && !showsNothing(control)) writeField(control);
+    };
+    for (const control of card.querySelectorAll('.creator-field')) {
+      if (control.dataset.field !== 'answer') write(control);
+    }
+    write(row.type === 'mc' ? card.querySelector('.creator-mc-answer') : card.querySelector('.creator-regular-answer .creator-field'));
+    return row;
+  }
+
   function addCreatorRow() {
     const last = creatorRows[creatorRows.length - 1];
     creatorRows.push(blankRow(last ? last.round : 1));
@@ -291,7 +319,7 @@ var StudioQuestions = (function () {
     if (add) add.addEventListener('click', addCreatorRow);
   }
 
-  return Object.freeze({ renderCreatorRows, addCreatorRow, deleteCreatorRow, bind });
+  return Object.freeze({ renderCreatorRows, addCreatorRow, deleteCreatorRow, syncCreatorRow, bind });
 })();
 
 var renderCreatorRows = StudioQuestions.renderCreatorRows;
