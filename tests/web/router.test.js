@@ -89,11 +89,10 @@ test('navigation shell', async (t) => {
       { from: 'question', to: 'creator', dirty: true, preview: false, asks: null, accepted: 'creator' },
       { from: 'setup', to: 'home', dirty: false, preview: false, asks: null, accepted: 'home' },
       { from: 'home', to: 'home', dirty: false, preview: false, asks: null, accepted: 'home' },
-      // During the one-question preview the running-quiz question never comes ...
+      // During the one-question preview nothing is asked: the edits stay held in memory.
       { from: 'question', to: 'home', dirty: false, preview: true, asks: null, accepted: 'home' },
       { from: 'break', to: 'creator', dirty: true, preview: true, asks: null, accepted: 'creator' },
-      // ... but leaving it for a management screen with unsaved edits asks about the edits.
-      { from: 'question', to: 'home', dirty: true, preview: true, asks: UNSAVED, declined: 'question', accepted: 'home' },
+      { from: 'question', to: 'home', dirty: true, preview: true, asks: null, accepted: 'home' },
     ];
     for (const c of cases) {
       const label = `${c.from} → ${c.to}${c.dirty ? ', unsaved edits' : ''}${c.preview ? ', preview' : ''}`;

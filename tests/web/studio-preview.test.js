@@ -175,8 +175,9 @@ test('the one-question preview', async (t) => {
     assert.equal((await rows(page))[13].round, 2);
   });
 
-  await t.test('the logo ends the preview on Home; the active pack keeps its questions', async () => {
+  await t.test('the logo ends the preview on Home without asking; the edits stay held; the active pack keeps its questions', async () => {
     await editBig(page);
+    await page.evaluate(() => saveCreatorDraft());
     const rowsBefore = await rows(page);
     await preview(page, 13);
     await page.click('#topbarBrand');
@@ -184,6 +185,7 @@ test('the one-question preview', async (t) => {
     const after = await pageState(page);
     assert.deepEqual([after.preview, after.liveList, after.exitShown, after.buttonsHidden], [false, true, false, [false, false, false, false]]);
     assert.equal(await confirmation(page), null);
+    assert.equal(await page.evaluate(() => CreatorUnsavedChanges.hasChanges()), true);
     // The editor still holds its rows when it is shown again.
     await page.evaluate(() => AppRouter.navigate('creator'));
     assert.deepEqual(await rows(page), rowsBefore);

@@ -92,15 +92,12 @@ var AppRouter = (function () {
   }
 
   /**
-   * The unsaved-edits question applies when leaving the editor for another screen, and while the
-   * one-question preview runs when it is left for anything but the presenter or the editor
-   * (the logo or Home during a preview would otherwise drop the edits without a word).
+   * The unsaved-edits question applies when leaving the editor for another screen. A preview
+   * that ends elsewhere (the logo, Home) keeps the edits in memory; the editor's open modes ask
+   * before they replace them.
    */
   function leavingUnsavedEdits(from, target) {
-    if (previewModeOn()) {
-      if (ACTIVE_QUIZ_SCREENS.includes(target) || target === 'creator') return false;
-      return editorHasChanges();
-    }
+    if (previewModeOn()) return false;
     return from === 'creator' && target !== 'creator' && editorHasChanges();
   }
 
