@@ -111,8 +111,14 @@ test('help modal', async (t) => {
     await page.waitForFunction(() => isHelpModalOpen());
     await page.click('#helpTab-overview h3');
     assert.deepEqual(await helpState(), { hidden: false, visible: true });
-    await page.keyboard.press('Escape');
-    assert.deepEqual(await helpState(), { hidden: false, visible: false }, 'fading out');
+    // Read in the same task as the key, so a slow machine cannot let the fade end first.
+    const fading = await page.evaluate(() => {
+      const target = document.activeElement || document.body;
+      target.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true }));
+      const overlay = document.getElementById('helpOverlay');
+      return { hidden: overlay.hidden, visible: overlay.classList.contains('visible') };
+    });
+    assert.deepEqual(fading, { hidden: false, visible: false }, 'fading out');
     await page.waitForFunction(() => document.getElementById('helpOverlay').hidden);
   });
 
