@@ -231,7 +231,7 @@ var StudioMedia = (function () {
   function showMediaModal(type, srcPath, originalQMedia) {
     closeMediaModal();
     const source = text(srcPath);
-    const overlay = part('div', 'media-test-overlay');
+    const overlay = part('div', 'modal-overlay media-test-overlay');
     overlay.id = MODAL_ID;
     overlay.setAttribute('role', 'dialog');
     overlay.setAttribute('aria-modal', 'true');
