@@ -125,6 +125,7 @@ test('studio save and export', async (t) => {
         '⚠️ Question 1\'s file "anim.GIF" cannot go into a pack file, which holds only JPG, PNG, WEBP, MP3 and WAV files.'],
       ['a GIF cover (export only)', 'StudioEditor.setCover(new File(["GIF89a"], "c.gif"), null, null);', null,
         '⚠️ The cover picture "c.gif" cannot go into a pack file, which holds only JPG, PNG, WEBP, MP3 and WAV files.'],
+      ['a GIF picture after a bad version: the version first', 'creatorRows[0].type = "image"; creatorRows[0]._tempFile = new File(["GIF89a"], "anim.gif"); field("creatorPackVersion", "1");', VERSION],
     ];
     const before = stored(host);
     for (const [what, change, saveText, exportText] of CASES) {
@@ -444,6 +445,71 @@ test('studio save and export', async (t) => {
       assert.equal(await screen(page), 'creator');
       assert.equal(await statusText(page), '● Unsaved changes');
     }
+  });
+
+  await t.test('the editor stays live while an export writes: a row deleted meanwhile keeps the others\' files', async () => {
+    await reopen();
+    await newPack(page, `field("creatorPackId", "live");
+      creatorRows = ["a", "b", "c"].map((letter) => {
+        const file = new File([new Uint8Array([1, 2, 3])], letter + ".png");
+        return { round: 1, type: "image", category: "General", question: letter, answer: letter, options: { A: "", B: "", C: "", D: "" },
+          media: "media/live/" + letter + ".png", _tempFile: file, _tempObjectUrl: URL.createObjectURL(file) };
+      });`);
+    await page.evaluate(() => {
+      const real = quizStorage.saveQuiz;
+      quizStorage.saveQuiz = function (...args) {
+        const writing = real.apply(this, args);
+        creatorRows.splice(0, 1);
+        saveCreatorDraft();
+        quizStorage.saveQuiz = real;
+        return writing;
+      };
+    });
+    host.answerDialog('save', path.join(outDir, 'live.nxquiz'));
+    assert.equal(await exportPack(page), true);
+    assert.deepEqual(await page.evaluate(() => creatorRows.map((row) => [row.question, row.media, row._tempFile && row._tempFile.name])),
+      [['b', 'media/live/b.png', 'b.png'], ['c', 'media/live/c.png', 'c.png']]);
+    assert.equal((await editorState(page)).unsaved, true);
+
+    // Without edits meanwhile the rows take the stored paths and their preview URLs are freed.
+    await newPack(page, `field("creatorPackId", "quiet");
+      const file = new File([new Uint8Array([4, 5])], "q.png");
+      creatorRows[0].type = "image"; creatorRows[0].media = "media/x/q.png";
+      creatorRows[0]._tempFile = file; creatorRows[0]._tempObjectUrl = URL.createObjectURL(file);
+      window.__pickedUrl = creatorRows[0]._tempObjectUrl;`);
+    host.answerDialog('save', path.join(outDir, 'quiet.nxquiz'));
+    assert.equal(await exportPack(page), true);
+    assert.deepEqual(await page.evaluate(() => [creatorRows[0].media, '_tempFile' in creatorRows[0], '_tempObjectUrl' in creatorRows[0]]),
+      ['media/q.png', false, false]);
+    assert.equal(await page.evaluate(() => fetch(window.__pickedUrl).then(() => 'readable', () => 'freed')), 'freed');
+  });
+
+  await t.test('a listing that fails before the replace question is reported; a preview cannot start while a save runs', async () => {
+    await reopen();
+    await newPack(page, 'field("creatorPackId", "listing");');
+    await page.evaluate(() => {
+      const real = quizStorage.listQuizzes;
+      window.__restoreListing = () => { quizStorage.listQuizzes = real; };
+      quizStorage.listQuizzes = () => Promise.reject(new Error('The pack list could not be read.'));
+    });
+    assert.equal(await save(page), false);
+    assert.equal(await statusText(page), '❌ Save failed: The pack list could not be read.');
+    assert.equal(await toastText(page), 'Save failed: The pack list could not be read.');
+    assert.equal(await exportPack(page), 'nothing');
+    assert.equal(await statusText(page), '❌ Export failed: The pack list could not be read.');
+    await page.evaluate(() => window.__restoreListing());
+    assert.equal(host.fileExists('quizzes/listing/quiz.json'), false);
+
+    await page.evaluate(() => {
+      const real = quizStorage.saveQuiz;
+      quizStorage.saveQuiz = function (...args) {
+        window.__previewStarted = startPreviewMode(0);
+        quizStorage.saveQuiz = real;
+        return real.apply(this, args);
+      };
+    });
+    assert.equal(await save(page), true);
+    assert.deepEqual(await page.evaluate(() => [window.__previewStarted, isPreviewMode]), [false, false]);
   });
 
   assert.deepEqual(b.pageErrors, []);

@@ -11,7 +11,7 @@
 // StudioPreview.
 
 /* global creatorRows, questions:writable, currentRound:writable, currentIndex:writable, AppRouter, StudioQuestions,
-   renderQuestion, stopTimer, stopSplashCountdown, clearQuestionClip */
+   renderQuestion, stopTimer, stopSplashCountdown, clearQuestionClip, StudioSave */
 
 var isPreviewMode = false;
 
@@ -119,7 +119,8 @@ var StudioPreview = (function () {
 
   function startPreviewMode(index) {
     // The editor is hidden during a preview; a second start (a late click) changes nothing.
-    if (isPreviewMode) return false;
+    // Nor while a save runs: its end may free the rows' preview URLs or go to the setup screen.
+    if (isPreviewMode || StudioSave.isBusy()) return false;
     const question = previewQuestion(Number(index));
     if (!question) return false;
     savedQuestions = questions;

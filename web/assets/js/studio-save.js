@@ -174,7 +174,11 @@ var StudioSave = (function () {
     return text.split(',').map((part) => part.trim()).filter((part) => part !== '');
   }
 
-  /** The record for `saveQuiz`; `form` "save" copies the rows, "export" hands over the rows themselves. */
+  /**
+   * The record for `saveQuiz`. The rows are copies for both forms: the editor stays live while the
+   * store writes, and a row deleted or picked meanwhile must not receive another row's result.
+   * The export applies the store's clean-up to the rows afterwards (`takeStoredMedia`).
+   */
   function packRecord(form, target, previous) {
     return {
       packVersion: fieldValue('creatorPackVersion').trim(),
@@ -186,7 +190,7 @@ var StudioSave = (function () {
       audience: fieldValue('creatorAudience') || DEFAULT_AUDIENCE,
       tags: tagsOf(fieldValue('creatorTags')),
       theme: fieldValue('creatorThemeSelect') || DEFAULT_THEME_ID,
-      questions: form === 'export' ? creatorRows : creatorRows.map((row) => ({ ...row })),
+      questions: creatorRows.map((row) => ({ ...row })),
       _copyMediaFromQuizId: previous && previous !== target ? previous : creatorSourceQuizId,
       _tempCoverFile: creatorCoverFile,
       coverImage: creatorCoverPath || creatorCoverUrl,
@@ -263,13 +267,37 @@ var StudioSave = (function () {
     }
   }
 
-  /** Checks shared by save and export, after the row checks; answers the target id or null. */
-  async function targetAfterChecks(previous) {
+  /**
+   * Checks shared by save and export, after the row checks; answers the target id or null.
+   * `extraCheck` runs after the Pack ID tests; a failing listing goes to `reportFailure`.
+   */
+  async function targetAfterChecks(previous, reportFailure, extraCheck = () => true) {
     if (!versionPasses() || !packIdPasses()) return null;
     const target = targetId();
-    if (!targetPasses(target)) return null;
-    if (!(await mayReplaceOtherPack(target, previous))) return null;
+    if (!targetPasses(target) || !extraCheck()) return null;
+    try {
+      if (!(await mayReplaceOtherPack(target, previous))) return null;
+    } catch (err) {
+      reportFailure(err);
+      return null;
+    }
     return target;
+  }
+
+  /**
+   * After an export's save, when the editor took no edit meanwhile: each row holds its stored
+   * path and no picked file, as the store left its copy; the picked file's preview URL is freed.
+   */
+  function takeStoredMedia(stored) {
+    creatorRows.forEach((row, i) => {
+      const copy = stored[i];
+      if (!row || typeof row !== 'object' || !copy || typeof copy !== 'object') return;
+      StudioEditor.releaseObjectUrl(row._tempObjectUrl);
+      row.media = copy.media;
+      delete row._tempFile;
+      delete row._tempObjectUrl;
+      delete row.resolvedMedia;
+    });
   }
 
   /** A host rejection is bare text, not a page error with a message: it gets the fixed sentence. */
@@ -286,17 +314,20 @@ var StudioSave = (function () {
       }
       const previous = creatorEditingId;
       const generation = StudioEditor.openGeneration();
-      const target = await targetAfterChecks(previous);
+      const reportFailure = (err) => {
+        console.error('Saving the studio pack failed:', err);
+        const message = saveFailureText(err);
+        setCreatorStatus(TEXT.saveFailed(message));
+        showToast(TEXT.saveFailedToast(message));
+      };
+      const target = await targetAfterChecks(previous, reportFailure);
       if (target === null) return false;
       const changes = StudioEditor.changeCount();
       const record = packRecord('save', target, previous);
       try {
         await store(target, previous, record);
       } catch (err) {
-        console.error('Saving the studio pack failed:', err);
-        const message = saveFailureText(err);
-        setCreatorStatus(TEXT.saveFailed(message));
-        showToast(TEXT.saveFailedToast(message));
+        reportFailure(err);
         return false;
       }
       // Another pack opened in the editor meanwhile: the saved one is not what it holds now.
@@ -331,23 +362,26 @@ var StudioSave = (function () {
         setCreatorStatus(TEXT.noRowsExport);
         return undefined;
       }
-      if (!rowsPass() || !mediaPackable()) return undefined;
+      if (!rowsPass()) return undefined;
       const previous = creatorEditingId;
       const generation = StudioEditor.openGeneration();
-      const target = await targetAfterChecks(previous);
+      const reportFailure = (err) => {
+        console.error('Exporting the studio pack failed:', err);
+        setCreatorStatus(TEXT.exportFailed(failureText(err, EXPORT_FAILED_FALLBACK)));
+      };
+      const target = await targetAfterChecks(previous, reportFailure, mediaPackable);
       if (target === null) return undefined;
       const changes = StudioEditor.changeCount();
       const record = packRecord('export', target, previous);
       setCreatorStatus(TEXT.exporting);
       try {
         await store(target, previous, record);
-        if (StudioEditor.openGeneration() === generation) takeSaved(target, changes);
+        if (StudioEditor.openGeneration() === generation && takeSaved(target, changes)) takeStoredMedia(record.questions);
         const written = await quizStorage.exportNXQuiz(target);
         setCreatorStatus(written ? TEXT.exported : TEXT.exportCancelled);
         return written === true;
       } catch (err) {
-        console.error('Exporting the studio pack failed:', err);
-        setCreatorStatus(TEXT.exportFailed(failureText(err, EXPORT_FAILED_FALLBACK)));
+        reportFailure(err);
         return undefined;
       }
     });
