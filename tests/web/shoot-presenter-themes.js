@@ -107,22 +107,8 @@ const SCREENS = {
   async setup(page) {
     await page.evaluate(() => AppRouter.navigate('setup'));
     await page.evaluate(() => {
-      // The player list as the teams module draws it.
-      const chips = ['Quiz Whizzes', 'The <Brainy> Bunch', 'Pub Legends'].map((name) => {
-        const chip = document.createElement('span');
-        chip.className = 'team-chip';
-        const label = document.createElement('span');
-        label.className = 'team-chip-name';
-        label.textContent = name;
-        const remove = document.createElement('button');
-        remove.type = 'button';
-        remove.className = 'team-chip-remove';
-        remove.textContent = '×';
-        chip.append(label, remove);
-        return chip;
-      });
-      el.teamList.replaceChildren(...chips);
-      el.teamCountNote.textContent = '3 players registered';
+      teams = ['Quiz Whizzes', 'The <Brainy> Bunch', 'Pub Legends'];
+      renderTeamChips();
       document.querySelector('input[name="progressionMode"][value="timer"]').click();
     });
   },
@@ -225,29 +211,12 @@ const SCREENS = {
   },
   async scoreEntry(page) {
     await page.evaluate(() => {
-      el.scoreEntryRoundLabel.textContent = 'Round 1 Scores';
-      el.scoreEntrySubtitle.textContent = "Enter each team's correct answers for Round 1 (max: 5)";
-      const rows = [['Quiz Whizzes', '4'], ['The <Brainy> Bunch', '9'], ['Pub Legends', '']].map(([name, value], i) => {
-        const row = document.createElement('div');
-        row.className = 'score-row';
-        const label = document.createElement('span');
-        label.className = 'score-team-name';
-        label.textContent = name;
-        const input = document.createElement('input');
-        input.type = 'number';
-        input.className = 'score-input';
-        input.min = '0';
-        input.max = '5';
-        input.value = value;
-        if (i === 1) input.classList.add('is-invalid');
-        const max = document.createElement('span');
-        max.className = 'score-max';
-        max.textContent = '/ 5';
-        row.append(label, input, max);
-        return row;
-      });
-      el.scoreEntryList.replaceChildren(...rows);
-      AppRouter.navigate('scoreEntry');
+      teams = ['Quiz Whizzes', 'The <Brainy> Bunch', 'Pub Legends'];
+      PresenterScores.showScoreEntry(0);
+      const inputs = el.scoreEntryList.querySelectorAll('.score-input');
+      inputs[0].value = '4';
+      inputs[1].value = '99';
+      inputs[1].classList.add('is-invalid');
     });
   },
   async final(page) {
