@@ -14,6 +14,7 @@
 const { FakeHost } = require('../../tests/web/fake-host');
 const { launchChromium, ORIGIN } = require('../../tests/web/chromium');
 const { pack, catalogue, SERVICE } = require('../../tests/web/catalogue-fixture');
+const { median } = require('../median');
 
 const RECORDS = Number(process.env.RECORDS || 1000);
 const RUNS = Math.max(7, Number(process.env.RUNS || 9));
@@ -81,11 +82,6 @@ function timeKeystroke(page, value, expected) {
   }, [value, expected]);
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const mid = Math.floor(s.length / 2);
-  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-};
 
 (async () => {
   const host = new FakeHost();

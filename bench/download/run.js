@@ -11,16 +11,13 @@ const path = require('node:path');
 const { performance } = require('node:perf_hooks');
 const { startApp } = require('../../tests/app/app-driver.js');
 const { startPackService } = require('../../tools/pack-service/start.js');
+const { median } = require('../median');
 
 const RUNS = Math.max(7, Number(process.env.RUNS || 7));
 const PACK_MIB = 50;
 const TRUST = path.join(__dirname, '../../tools/pack-service/trust-authority');
 const KiB = 1024;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 function statusKiB(pid, field) {
   const line = fs.readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith(`${field}:`));

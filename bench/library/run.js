@@ -14,6 +14,7 @@ const path = require('node:path');
 const fs = require('node:fs');
 const { FakeHost } = require('../../tests/web/fake-host');
 const { launchChromium, ORIGIN } = require('../../tests/web/chromium');
+const { median } = require('../median');
 
 const PACKS = Number(process.env.PACKS || 1000);
 const RUNS = Math.max(7, Number(process.env.RUNS || 9));
@@ -129,11 +130,6 @@ function timeNavigation(page, screen, method) {
   }, [screen, method]);
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const mid = Math.floor(s.length / 2);
-  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-};
 
 (async () => {
   const host = new FakeHost();

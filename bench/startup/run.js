@@ -16,6 +16,7 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { median } = require('../median');
 
 const build = process.env.NX_BUILD_DIR || path.join(__dirname, '../../build');
 const RUNS = Math.max(7, Number(process.env.RUNS || 9));
@@ -202,11 +203,6 @@ async function withRetry(run) {
   }
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const mid = Math.floor(s.length / 2);
-  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-};
 const mb = (kb) => kb / 1024;
 
 function summary(runs) {

@@ -25,6 +25,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { FakeHost } = require('../../tests/web/fake-host');
 const { launchChromium, ORIGIN } = require('../../tests/web/chromium');
+const { median } = require('../median');
 
 const QUESTIONS = Number(process.env.QUESTIONS || 500);
 const RUNS = Math.max(7, Number(process.env.RUNS || 9));
@@ -98,11 +99,6 @@ async function measure(page) {
   });
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
 
 async function editorFigures() {
   const host = new FakeHost();
