@@ -129,6 +129,10 @@ async function request(method, url, body, timeoutMs = REQUEST_TIMEOUT_MS) {
     const json = await response.json();
     if (!response.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json.value)}`);
     return json.value;
+  } catch (error) {
+    // An aborted fetch throws a DOMException the test runner prints as "{}"; name the request.
+    if (controller.signal.aborted) throw new Error(`${method} ${url} had no answer within ${timeoutMs} ms (${JSON.stringify(body)?.slice(0, 300).replace(/[^\x20-\x7e]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`)})`);
+    throw error;
   } finally {
     clearTimeout(timer);
   }

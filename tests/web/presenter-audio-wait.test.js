@@ -216,9 +216,9 @@ test('late answers of an earlier question never touch the current one', async (t
   const waiting = await view(page);
   assert.deepEqual([waiting.wait, waiting.cluster, waiting.hint, waiting.timer], ['Wait 3', 'waiting', READY_HINT, false]);
 
-  // Moving on revokes the clip's URL: it can no longer be read.
+  // Moving on revokes the clip's URL (once its player has settled): it can no longer be read.
   await show(page, 4);
-  assert.equal(await page.evaluate((url) => window.__revoked.includes(url), second), true);
+  await page.waitForFunction((url) => window.__revoked.includes(url), second);
   assert.equal(await page.evaluate((url) => fetch(url).then(() => 'read', () => 'gone'), second), 'gone');
   assert.deepEqual(await page.evaluate(() => [el.audioPlayer.hasAttribute('src'), el.audioBlock.hidden]), [false, true]);
   assert.deepEqual(pageErrors, []);

@@ -1,6 +1,7 @@
 // The question screen's media: the category badge, the picture of a picture question (or its
 // "Image Unavailable" box), and the audio block of an audio question with its player (play and
-// pause, times, the 24-bar waveform, mute) on the page's one audio element.
+// pause, times, the 24-bar waveform, mute) on the page's audio element, which is swapped for a
+// fresh one whenever a clip is dropped (QuestionClip.retire says why).
 //
 // Each audio question opens a clip session: its clip is loaded through QuestionClip into a
 // `blob:` URL, released when the next question is drawn or the clip is cleared. Every event of
@@ -32,6 +33,8 @@ var PresenterMedia = (function () {
   /** The question drawn last, and the clip session of its audio (null without one). */
   let shownQuestion = null;
   let session = null;
+  /** Whether the player's listeners are on (bind), so a swapped-in player gets them too. */
+  let bound = false;
 
   function text(value) {
     return typeof value === 'string' ? value : '';
@@ -138,14 +141,32 @@ var PresenterMedia = (function () {
       ended.onFailed = null;
       ended.controller.abort();
     }
-    if (player) {
-      if (!player.paused) player.pause();
-      if (player.hasAttribute('src')) {
-        player.removeAttribute('src');
-        player.load();
+    const url = ended ? ended.url : null;
+    if (player && player.hasAttribute('src')) {
+      // A clip still starting cannot be dropped at once (see QuestionClip.retire), so the next
+      // clip gets a player of its own.
+      replacePlayer(player);
+      QuestionClip.retire(player, url);
+    } else {
+      if (player && !player.paused) player.pause();
+      if (url) QuestionClip.release(url);
+    }
+  }
+
+  /** Puts a fresh player in the place of `old`, keeping its mute and volume and its listeners. */
+  function replacePlayer(old) {
+    const fresh = old.cloneNode(false);
+    fresh.removeAttribute('src');
+    fresh.muted = old.muted;
+    fresh.volume = old.volume;
+    if (bound) {
+      for (const [type, handler] of playerEvents) {
+        old.removeEventListener(type, handler);
+        fresh.addEventListener(type, handler);
       }
     }
-    if (ended && ended.url) QuestionClip.release(ended.url);
+    old.replaceWith(fresh);
+    el.audioPlayer = fresh;
   }
 
   function failSession(clip) {
@@ -370,11 +391,13 @@ var PresenterMedia = (function () {
       const player = audio();
       if (player) for (const [type, handler] of playerEvents) player.addEventListener(type, handler);
       for (const [id, handler] of clicks) if (el[id]) el[id].addEventListener('click', handler);
+      bound = true;
     },
     unbind() {
       const player = audio();
       if (player) for (const [type, handler] of playerEvents) player.removeEventListener(type, handler);
       for (const [id, handler] of clicks) if (el[id]) el[id].removeEventListener('click', handler);
+      bound = false;
     },
   };
 })();

@@ -7,7 +7,11 @@
 // URLs of the host, `blob:` and `data:` URLs. A pack naming any other address (another site, a
 // file path with a drive letter, another scheme) gets a refusal, as a missing file would.
 //
-// Page-wide name: QuestionClip (isAllowedReference, load, release).
+// A player is let go of through retire(): WebKitGTK's media pipeline can hang the whole page when
+// a clip's source is dropped while the clip is still starting, so such a player is only paused
+// and is emptied (and its URL released) once it has read the clip's header or failed.
+//
+// Page-wide name: QuestionClip (isAllowedReference, load, release, retire).
 
 var QuestionClip = (function () {
   const LOAD_FAILED_TEXT = 'The audio clip could not be loaded.';
@@ -74,5 +78,38 @@ var QuestionClip = (function () {
     URL.revokeObjectURL(url);
   }
 
-  return { isAllowedReference, load, release, LOAD_FAILED_TEXT };
+  // Players retired while still starting, held until they settle.
+  const retiring = new Set();
+  const SETTLED_EVENTS = ['loadedmetadata', 'error'];
+
+  function isStarting(player) {
+    return player.hasAttribute('src') && !player.error && player.readyState === player.HAVE_NOTHING
+      && player.networkState !== player.NETWORK_EMPTY;
+  }
+
+  /** Stops `player` for good: pauses it, then drops its source and lets go of `url` (see the header). */
+  function retire(player, url) {
+    if (!player.paused) player.pause();
+    const empty = () => {
+      retiring.delete(player);
+      if (player.hasAttribute('src')) {
+        player.removeAttribute('src');
+        player.load();
+      }
+      if (url) release(url);
+    };
+    if (!isStarting(player)) {
+      empty();
+      return;
+    }
+    retiring.add(player);
+    const settled = () => {
+      for (const type of SETTLED_EVENTS) player.removeEventListener(type, settled);
+      // Out of the event's own dispatch, so the player is not emptied from inside its own callback.
+      setTimeout(empty, 0);
+    };
+    for (const type of SETTLED_EVENTS) player.addEventListener(type, settled);
+  }
+
+  return { isAllowedReference, load, release, retire, LOAD_FAILED_TEXT };
 })();

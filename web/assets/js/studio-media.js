@@ -201,12 +201,7 @@ var StudioMedia = (function () {
     return () => {
       clip.closed = true;
       clip.controller.abort();
-      if (!player.paused) player.pause();
-      if (player.hasAttribute('src')) {
-        player.removeAttribute('src');
-        player.load();
-      }
-      if (clip.url) QuestionClip.release(clip.url);
+      QuestionClip.retire(player, clip.url);
     };
   }
 
