@@ -3,6 +3,7 @@
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 enable_language(ASM)
@@ -81,7 +82,7 @@ add_library(nx_page_files STATIC ${NX_GEN}/page_files_table.cpp ${NX_GEN}/page_f
 target_include_directories(nx_page_files PUBLIC src)
 
 add_library(nx_platform_gtk STATIC ${NX_GTK_SOURCES})
-target_link_libraries(nx_platform_gtk PUBLIC nx_core PkgConfig::WEBKIT)
+target_link_libraries(nx_platform_gtk PUBLIC nx_core PkgConfig::WEBKIT PkgConfig::FONTCONFIG)
 target_compile_options(nx_platform_gtk PRIVATE ${NX_WARNINGS})
 
 add_executable(noggintrix src/main.cpp src/app/startup.cpp)

@@ -88,7 +88,8 @@ int run(int argc, char** argv) {
   OpenedUrls opened_urls;
   const CommandEnv command_env{opened_urls, env,
                                [&links](std::string_view url) { return links.open_outside(url); },
-                               [&windows] { return windows; }};
+                               [&windows] { return windows; },
+                               &platform::installed_font_families};
   const DispatchEnv dispatch_env{command_env, run_task, post_to_main};
   BridgeService* const services[] = {&dialogs, &files, &links, &events, &window_service};
   const RouterEnv router{call_key, dispatch_env, services};

@@ -19,6 +19,7 @@ constexpr auto kCommands = std::to_array<CommandSpec>({
     {"open_noggintrix_url", RunsOn::MainThread, &commands::open_noggintrix_url},
     {"print_pdf", RunsOn::MainThread, &commands::print_pdf},
     {"close_print_window", RunsOn::MainThread, &commands::close_print_window},
+    {"find_font_families", RunsOn::Task, &commands::find_font_families},
 });
 
 Reply to_reply(const CommandResult& result) {

@@ -12,5 +12,6 @@ CommandResult download_owned_pack(const CommandEnv& env, const nlohmann::json& a
 CommandResult open_noggintrix_url(const CommandEnv& env, const nlohmann::json& args);
 CommandResult print_pdf(const CommandEnv& env, const nlohmann::json& args);
 CommandResult close_print_window(const CommandEnv& env, const nlohmann::json& args);
+CommandResult find_font_families(const CommandEnv& env, const nlohmann::json& args);
 
 }  // namespace nx::commands

@@ -146,4 +146,8 @@ class WindowSystem {
 
 Result<std::unique_ptr<WindowSystem>> create_window_system(WindowSystemConfig config);
 
+// Of `families` (font family names), those the web engine would draw with a font of their own;
+// safe from any thread.
+std::vector<std::string> installed_font_families(const std::vector<std::string>& families);
+
 }  // namespace nx::platform

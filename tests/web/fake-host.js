@@ -101,6 +101,8 @@ class FakeHost {
     this.registerCommand('get_app_local_data_dir', () => this.dataDir);
     this.registerCommand('get_opened_urls', () => this.openedUrls.splice(0));
     this.registerCommand('get_diagnostics', () => ({ appLocalData: this.dataDir, ...DIAGNOSTICS }));
+    // Every family asked about counts as installed, so the sheets' font stacks stay whole.
+    this.registerCommand('find_font_families', (args) => [...args.families]);
     this.nxHost = this.api();
   }
 

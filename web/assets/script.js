@@ -416,6 +416,8 @@ async function initApp() {
     if (typeof loadActivePack === 'function') await loadActivePack();
     if (el.currentQuizName) el.currentQuizName.textContent = currentQuizName;
     if (typeof updateTheme === 'function') await updateTheme();
+    // Home's first layout with the stacks trimmed to the fonts this machine has.
+    if (typeof FontStacks !== 'undefined') await FontStacks.whenTrimmed();
     AppRouter.navigate('home');
   } catch (err) {
     console.error('initApp failed:', err);

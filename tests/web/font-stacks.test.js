@@ -1,0 +1,39 @@
+'use strict';
+// Font stacks trimmed to the installed families: how a stack is read and what of it stays.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadPageScripts, hostValue } = require('./load-page-scripts');
+
+const { FontStacks } = loadPageScripts(['assets/js/font-stacks.js']);
+
+test('a stack is read entry by entry, quotes and functions kept whole', () => {
+  const cases = [
+    ['"Segoe UI", -apple-system, BlinkMacSystemFont, Roboto, "Helvetica Neue", Arial, sans-serif',
+      ['"Segoe UI"', '-apple-system', 'BlinkMacSystemFont', 'Roboto', '"Helvetica Neue"', 'Arial', 'sans-serif']],
+    [' Georgia ,serif ', ['Georgia', 'serif']],
+    ['"A, B", \'C,D\', var(--x, Arial, serif), E', ['"A, B"', "'C,D'", 'var(--x, Arial, serif)', 'E']],
+    ['var(--nx-system-fonts)', ['var(--nx-system-fonts)']],
+    ['', []],
+  ];
+  for (const [stack, entries] of cases) assert.deepEqual(hostValue(FontStacks.familiesOf(stack)), entries, stack);
+});
+
+test('only the families the machine lacks leave a stack; generic names, keywords and functions stay', () => {
+  const installed = new Set(['DejaVu Sans', 'A, B', 'Liberation Sans']);
+  const cases = [
+    ['"Segoe UI", -apple-system, BlinkMacSystemFont, Roboto, "Helvetica Neue", Arial, sans-serif', 'sans-serif'],
+    ['Georgia, serif', 'serif'],
+    ['"DejaVu Sans", Arial, sans-serif', '"DejaVu Sans", sans-serif'],
+    ['Arial, "Liberation Sans", sans-serif', '"Liberation Sans", sans-serif'],
+    ['"A, B", Gone, monospace', '"A, B", monospace'],
+    ['system-ui, -apple-system, "Segoe UI", Roboto, sans-serif', 'system-ui, sans-serif'],
+    ['ui-monospace, SFMono-Regular, Menlo, Consolas, monospace', 'ui-monospace, monospace'],
+    ['var(--nx-system-fonts)', 'var(--nx-system-fonts)'],
+    ['inherit', 'inherit'],
+    // A stack that would be left empty stays as it was: the engine then falls back as before.
+    ['Georgia, Gone', 'Georgia, Gone'],
+    ['"DejaVu Sans", sans-serif', '"DejaVu Sans", sans-serif'],
+  ];
+  for (const [stack, trimmed] of cases) assert.equal(FontStacks.trimStack(stack, installed), trimmed, stack);
+});

@@ -1,0 +1,128 @@
+// Leaves out of the style sheets' font stacks the named families this machine does not have,
+// before the page's first layout. The stacks name the usual fonts of several desktops (Georgia,
+// Arial, "Segoe UI"…), and the web engine looks every listed family up again for each size and
+// weight it draws: on a desktop without them that is a good part of the first drawing's time, for
+// names that never draw anything. The host says which families are there (`find_font_families`);
+// a family it has keeps its place, so what is drawn is the same. Without an answer nothing changes.
+//
+// Page-wide name: FontStacks (familiesOf, trimStack, whenTrimmed).
+
+var FontStacks = (function () {
+  // Keywords and generic names: never sent, never left out.
+  const KEEP = new Set(['serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui', 'ui-serif',
+    'ui-sans-serif', 'ui-monospace', 'ui-rounded', 'emoji', 'math', 'fangsong', 'inherit', 'initial', 'unset',
+    'revert', 'revert-layer']);
+  const COMMAND = 'find_font_families';
+  const MAX_FAMILIES = 64;
+
+  /** The comma-separated entries of a stack, trimmed; a `var()` or other function stays whole. */
+  function familiesOf(value) {
+    const entries = [];
+    let depth = 0;
+    let quote = '';
+    let start = 0;
+    for (let i = 0; i < value.length; i++) {
+      const c = value[i];
+      if (quote) {
+        if (c === quote) quote = '';
+      } else if (c === '"' || c === "'") {
+        quote = c;
+      } else if (c === '(') {
+        depth++;
+      } else if (c === ')') {
+        depth--;
+      } else if (c === ',' && depth === 0) {
+        entries.push(value.slice(start, i).trim());
+        start = i + 1;
+      }
+    }
+    entries.push(value.slice(start).trim());
+    return entries.filter((entry) => entry !== '');
+  }
+
+  /** The family an entry names, or '' for a generic name, a keyword or a function. */
+  function familyOf(entry) {
+    if (entry.includes('(') || KEEP.has(entry.toLowerCase())) return '';
+    return entry.replace(/^(["'])(.*)\1$/, '$2').trim();
+  }
+
+  /** `value` without the entries whose family is not in `installed`; unchanged when all would go. */
+  function trimStack(value, installed) {
+    const entries = familiesOf(value);
+    const kept = entries.filter((entry) => {
+      const family = familyOf(entry);
+      return family === '' || installed.has(family);
+    });
+    return kept.length === entries.length || kept.length === 0 ? value : kept.join(', ');
+  }
+
+  function isFontProperty(property) {
+    return property === 'font-family' || (property.startsWith('--') && property.includes('font'));
+  }
+
+  /** Calls `visit(style, property)` for every font stack of the page's own sheets. */
+  function eachStack(visit) {
+    const walk = (rules) => {
+      for (const rule of rules) {
+        if (rule.cssRules) walk(rule.cssRules);
+        const style = rule.style;
+        if (!style) continue;
+        for (let i = 0; i < style.length; i++) {
+          if (isFontProperty(style[i])) visit(style, style[i]);
+        }
+      }
+    };
+    for (const sheet of Array.from(document.styleSheets)) {
+      let rules = null;
+      try {
+        rules = sheet.cssRules;
+      } catch (_) {
+        continue;
+      }
+      if (rules) walk(rules);
+    }
+  }
+
+  function namedFamilies() {
+    const names = new Set();
+    eachStack((style, property) => {
+      for (const entry of familiesOf(style.getPropertyValue(property))) {
+        const family = familyOf(entry);
+        if (family !== '') names.add(family);
+      }
+    });
+    return Array.from(names).slice(0, MAX_FAMILIES);
+  }
+
+  function trimSheets(installed) {
+    eachStack((style, property) => {
+      const value = style.getPropertyValue(property);
+      const trimmed = trimStack(value, installed);
+      if (trimmed !== value) style.setProperty(property, trimmed, style.getPropertyPriority(property));
+    });
+  }
+
+  let trimmed = null;
+
+  /** Asks the host once; resolves when the stacks are trimmed, or left whole on any failure. */
+  function whenTrimmed() {
+    if (!trimmed) {
+      trimmed = Promise.resolve().then(async () => {
+        const host = window.nxHost;
+        const families = namedFamilies();
+        if (!host || typeof host.invoke !== 'function' || families.length === 0) return;
+        const installed = await host.invoke(COMMAND, { families });
+        if (!Array.isArray(installed)) return;
+        trimSheets(new Set(installed.filter((name) => typeof name === 'string')));
+      }).catch((err) => {
+        console.warn('The font stacks stay whole:', err);
+      });
+    }
+    return trimmed;
+  }
+
+  return { familiesOf, trimStack, whenTrimmed };
+})();
+
+// Asked at once, so the answer is in before the start-up's first layout.
+if (typeof document !== 'undefined') FontStacks.whenTrimmed();
