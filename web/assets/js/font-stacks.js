@@ -56,8 +56,12 @@ var FontStacks = (function () {
     return kept.length === entries.length || kept.length === 0 ? value : kept.join(', ');
   }
 
-  function isFontProperty(property) {
-    return property === 'font-family' || (property.startsWith('--') && property.includes('font'));
+  // The sheets keep their font tokens (custom properties) on the root and body rules; only those
+  // rules have every declaration read, which keeps the walk short before the first layout.
+  const TOKEN_RULE = /^\s*(:root|body)\b/;
+
+  function isFontToken(property) {
+    return property.startsWith('--') && property.includes('font');
   }
 
   /** Calls `visit(style, property)` for every font stack of the page's own sheets. */
@@ -67,8 +71,10 @@ var FontStacks = (function () {
         if (rule.cssRules) walk(rule.cssRules);
         const style = rule.style;
         if (!style) continue;
+        if (style.getPropertyValue('font-family')) visit(style, 'font-family');
+        if (!TOKEN_RULE.test(rule.selectorText || '')) continue;
         for (let i = 0; i < style.length; i++) {
-          if (isFontProperty(style[i])) visit(style, style[i]);
+          if (isFontToken(style[i])) visit(style, style[i]);
         }
       }
     };
