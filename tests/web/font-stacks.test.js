@@ -37,3 +37,29 @@ test('only the families the machine lacks leave a stack; generic names, keywords
   ];
   for (const [stack, trimmed] of cases) assert.equal(FontStacks.trimStack(stack, installed), trimmed, stack);
 });
+
+test('the main page lays Home out with the host\'s answer; no answer or a refusal leaves the stacks whole', async (t) => {
+  const { startBrowser, openMainPage } = require('./main-page');
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const stacks = () => env.page.evaluate(() => {
+    const root = getComputedStyle(document.documentElement);
+    return ['--nx-interface-font', '--nx-system-fonts', '--nx-display-font'].map((name) => root.getPropertyValue(name).trim());
+  });
+  const whole = ['Arial, Helvetica, sans-serif', '"Segoe UI", -apple-system, BlinkMacSystemFont, Roboto, "Helvetica Neue", Arial, sans-serif',
+    'Georgia, serif'];
+
+  env.host.registerCommand('find_font_families', (args) => args.families.filter((name) => name === 'Arial'));
+  await openMainPage(env.page);
+  assert.deepEqual(await stacks(), ['Arial, sans-serif', 'Arial, sans-serif', 'serif']);
+  const asked = env.host.callsOf('invoke').filter((call) => call.args[0] === 'find_font_families');
+  assert.equal(asked.length, 1);
+  assert.ok(asked[0].args[1].families.includes('Segoe UI') && !asked[0].args[1].families.includes('sans-serif'));
+
+  for (const answer of [() => new Promise(() => {}), () => { throw 'The command could not be started.'; }]) {
+    env.host.registerCommand('find_font_families', answer);
+    await openMainPage(env.page);
+    assert.deepEqual(await stacks(), whole);
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
