@@ -20,7 +20,8 @@ test('a stack is read entry by entry, quotes and functions kept whole', () => {
 });
 
 test('only the families the machine lacks leave a stack; generic names, keywords and functions stay', () => {
-  const installed = new Set(['DejaVu Sans', 'A, B', 'Liberation Sans']);
+  const missing = new Set(['Segoe UI', '-apple-system', 'BlinkMacSystemFont', 'Roboto', 'Helvetica Neue', 'Arial', 'Georgia', 'Gone',
+    'SFMono-Regular', 'Menlo', 'Consolas']);
   const cases = [
     ['"Segoe UI", -apple-system, BlinkMacSystemFont, Roboto, "Helvetica Neue", Arial, sans-serif', 'sans-serif'],
     ['Georgia, serif', 'serif'],
@@ -34,8 +35,10 @@ test('only the families the machine lacks leave a stack; generic names, keywords
     // A stack that would be left empty stays as it was: the engine then falls back as before.
     ['Georgia, Gone', 'Georgia, Gone'],
     ['"DejaVu Sans", sans-serif', '"DejaVu Sans", sans-serif'],
+    // A family the host was not asked about (past the limit of one call) stays.
+    ['"Unasked Face", Arial, serif', '"Unasked Face", serif'],
   ];
-  for (const [stack, trimmed] of cases) assert.equal(FontStacks.trimStack(stack, installed), trimmed, stack);
+  for (const [stack, trimmed] of cases) assert.equal(FontStacks.trimStack(stack, missing), trimmed, stack);
 });
 
 test('the main page lays Home out with the host\'s answer; no answer or a refusal leaves the stacks whole', async (t) => {

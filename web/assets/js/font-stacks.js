@@ -46,13 +46,10 @@ var FontStacks = (function () {
     return entry.replace(/^(["'])(.*)\1$/, '$2').trim();
   }
 
-  /** `value` without the entries whose family is not in `installed`; unchanged when all would go. */
-  function trimStack(value, installed) {
+  /** `value` without the entries whose family is in `missing`; unchanged when all would go. */
+  function trimStack(value, missing) {
     const entries = familiesOf(value);
-    const kept = entries.filter((entry) => {
-      const family = familyOf(entry);
-      return family === '' || installed.has(family);
-    });
+    const kept = entries.filter((entry) => !missing.has(familyOf(entry)));
     return kept.length === entries.length || kept.length === 0 ? value : kept.join(', ');
   }
 
@@ -100,10 +97,10 @@ var FontStacks = (function () {
     return Array.from(names).slice(0, MAX_FAMILIES);
   }
 
-  function trimSheets(installed) {
+  function trimSheets(missing) {
     eachStack((style, property) => {
       const value = style.getPropertyValue(property);
-      const trimmed = trimStack(value, installed);
+      const trimmed = trimStack(value, missing);
       if (trimmed !== value) style.setProperty(property, trimmed, style.getPropertyPriority(property));
     });
   }
@@ -119,7 +116,9 @@ var FontStacks = (function () {
         if (!host || typeof host.invoke !== 'function' || families.length === 0) return;
         const installed = await host.invoke(COMMAND, { families });
         if (!Array.isArray(installed)) return;
-        trimSheets(new Set(installed.filter((name) => typeof name === 'string')));
+        // Only families asked about and not answered leave; a name past the limit stays.
+        const missing = new Set(families.filter((name) => !installed.includes(name)));
+        if (missing.size > 0) trimSheets(missing);
       }).catch((err) => {
         console.warn('The font stacks stay whole:', err);
       });
