@@ -146,20 +146,24 @@ int run(int argc, char** argv) {
   windows = window_system.get();
   main_loop.open(windows);
 
-  // 9. The loop; the first turn opens main and stores the start-up files.
+  // 9. The start-up files are stored before the page can ask for them; the page starts loading
+  // before the loop runs, as its web process is the slowest part of a start.
+  std::error_code ec;
+  const std::string cwd = std::filesystem::current_path(ec).string();
+  auto kept = keep_startup_arguments(args_after_program, ec ? std::string() : cwd);
+  if (!kept) fatal("Failed to setup app: " + kept.error());
+  for (const auto& arg : *kept) {
+    if (const auto path = startup_argument_path(arg)) file_scope.admit_file(*path);
+  }
+  opened_urls.store(std::move(*kept));
+  registry.add(context.main_window.label);
+  if (auto started = windows->start_page(context.main_window); !started) fatal("Failed to setup app: " + started.error());
+
+  // 10. The loop; the first turn opens main around its page.
   window_system->run([&] {
     if (auto created = windows->create_window(context.main_window); !created) {
       fatal("Failed to setup app: " + created.error());
     }
-    registry.add(context.main_window.label);
-    std::error_code ec;
-    const std::string cwd = std::filesystem::current_path(ec).string();
-    auto kept = keep_startup_arguments(args_after_program, ec ? std::string() : cwd);
-    if (!kept) fatal("Failed to setup app: " + kept.error());
-    for (const auto& arg : *kept) {
-      if (const auto path = startup_argument_path(arg)) file_scope.admit_file(*path);
-    }
-    opened_urls.store(std::move(*kept));
   });
 
   // Tasks still running are abandoned, not awaited: nothing they use is freed under them, and

@@ -121,6 +121,9 @@ class WindowSystem {
   // Runs the event loop; first_turn runs on its first turn. Returns once quit() is called.
   virtual void run(std::function<void()> first_turn) = 0;
   virtual void quit() = 0;
+  // Starts loading a window's page before its window exists (before the loop runs, say);
+  // create_window with the same label then shows that page.
+  virtual Result<void> start_page(const WindowSpec& spec) = 0;
   virtual Result<void> create_window(const WindowSpec& spec) = 0;
   // Safe from any thread: the closure runs on the main loop.
   virtual void post_to_main(std::function<void()> work) = 0;

@@ -41,10 +41,10 @@ class GtkWindowSystem final : public WindowSystem {
 
   void run(std::function<void()> first_turn) override {
     first_turn_ = std::move(first_turn);
+    install_default_icon();
+    follow_desktop_color_scheme();
     g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                        auto* me = static_cast<GtkWindowSystem*>(self);
-                       me->install_default_icon();
-                       follow_desktop_color_scheme();
                        // Hold the application until the window registry says it is empty.
                        g_application_hold(G_APPLICATION(me->app_.get()));
                        if (me->first_turn_) me->first_turn_();
@@ -55,21 +55,34 @@ class GtkWindowSystem final : public WindowSystem {
 
   void quit() override { g_application_quit(G_APPLICATION(app_.get())); }
 
+  Result<void> start_page(const WindowSpec& spec) override {
+    if (views_.contains(spec.label)) return fail("the window " + spec.label + " already has a page");
+    WebKitWebView* view = open_view(spec);
+    if (!view) return fail("the web view of window " + spec.label + " could not be created");
+    started_pages_[spec.label] = GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+    return {};
+  }
+
   Result<void> create_window(const WindowSpec& spec) override {
-    ensure_context();
+    GObjectPtr<WebKitWebView> started;
+    if (const auto it = started_pages_.find(spec.label); it != started_pages_.end()) {
+      started = std::move(it->second);
+      started_pages_.erase(it);
+    }
     GtkWidget* window = gtk_application_window_new(app_.get());
-    if (!window) return fail("the window " + spec.label + " could not be created");
+    if (!window) {
+      if (started) forget_view(spec.label);
+      return fail("the window " + spec.label + " could not be created");
+    }
     gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
     gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable);
 
-    WebKitWebView* view = create_view(spec.label);
+    WebKitWebView* view = started ? started.get() : open_view(spec);
     if (!view) {
       gtk_widget_destroy(window);
       return fail("the web view of window " + spec.label + " could not be created");
     }
-    set_view_label(view, spec.label);
-    if (!main_view_) main_view_ = view;
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     if (spec.accepts_file_drops) accept_file_drops(view, spec.label, config_.hooks);
 
@@ -83,18 +96,6 @@ class GtkWindowSystem final : public WindowSystem {
           if (self->config_.hooks.window_closed) self->config_.hooks.window_closed(closed);
         }),
         label, [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
-    // Ending an automation session or the page's window.close() closes the view; its window
-    // closes through the normal path.
-    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer self) {
-                       static_cast<GtkWindowSystem*>(self)->close_when_idle(view_label(v));
-                     }),
-                     this);
-    // The page's window.print() gets the same dialog as print_window.
-    g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView* v, WebKitPrintOperation*, gpointer self) -> gboolean {
-                       static_cast<GtkWindowSystem*>(self)->queue_print(view_label(v));
-                       return TRUE;
-                     }),
-                     this);
     // A close while the window prints waits for the printing to end.
     g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) -> gboolean {
                        GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
@@ -102,9 +103,6 @@ class GtkWindowSystem final : public WindowSystem {
                        return static_cast<GtkWindowSystem*>(self)->defer_close_while_printing(view_label(WEBKIT_WEB_VIEW(child)));
                      }),
                      this);
-    attach_bench_trace(view);
-    views_[spec.label] = view;
-    webkit_web_view_load_uri(view, spec.url.c_str());
     gtk_widget_show_all(window);
     gtk_window_present(GTK_WINDOW(window));
     return {};
@@ -271,6 +269,31 @@ class GtkWindowSystem final : public WindowSystem {
     }
   }
 
+  // A window's view with its page loading; the window itself may come later.
+  WebKitWebView* open_view(const WindowSpec& spec) {
+    ensure_context();
+    WebKitWebView* view = create_view(spec.label);
+    if (!view) return nullptr;
+    set_view_label(view, spec.label);
+    if (!main_view_) main_view_ = view;
+    // Ending an automation session or the page's window.close() closes the view; its window
+    // closes through the normal path.
+    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer self) {
+                       static_cast<GtkWindowSystem*>(self)->close_when_idle(view_label(v));
+                     }),
+                     this);
+    // The page's window.print() gets the same dialog as print_window.
+    g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView* v, WebKitPrintOperation*, gpointer self) -> gboolean {
+                       static_cast<GtkWindowSystem*>(self)->queue_print(view_label(v));
+                       return TRUE;
+                     }),
+                     this);
+    attach_bench_trace(view);
+    views_[spec.label] = view;
+    webkit_web_view_load_uri(view, spec.url.c_str());
+    return view;
+  }
+
   WebKitWebView* create_view(const std::string& label) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     g_object_set_data_full(G_OBJECT(content), "nx-window-label", g_strdup(label.c_str()), g_free);
@@ -352,6 +375,7 @@ class GtkWindowSystem final : public WindowSystem {
   GObjectPtr<WebKitWebContext> context_;
   WebKitWebView* main_view_ = nullptr;
   std::map<std::string, WebKitWebView*> views_;
+  std::map<std::string, GObjectPtr<WebKitWebView>> started_pages_;  // loading, no window yet
   std::set<std::string> printing_;           // a print dialog is queued, open or printing
   std::set<std::string> close_after_print_;  // closed while printing: closes when it ends
   std::function<void()> first_turn_;
