@@ -358,7 +358,6 @@ function bindTopBar() {
 // ---- Start-up -----------------------------------------------------------------------------
 
 let storageStart = null;
-const FONT_ANSWER_LIMIT_MS = 1000;
 
 /**
  * The storage's start-up, started once. The first drawings of the pack lists wait for it, so no
@@ -419,9 +418,7 @@ async function initApp() {
     if (typeof updateTheme === 'function') await updateTheme();
     // Home's first layout with the stacks trimmed to the fonts this machine has; a host that
     // does not answer within the limit only costs that time.
-    if (typeof FontStacks !== 'undefined') {
-      await Promise.race([FontStacks.whenTrimmed(), new Promise((resolve) => setTimeout(resolve, FONT_ANSWER_LIMIT_MS))]);
-    }
+    if (typeof FontStacks !== 'undefined') await FontStacks.whenSettled();
     AppRouter.navigate('home');
   } catch (err) {
     console.error('initApp failed:', err);

@@ -4,8 +4,10 @@
 // weight it draws: on a desktop without them that is a good part of the first drawing's time, for
 // names that never draw anything. The host says which families are there (`find_font_families`);
 // a family it has keeps its place, so what is drawn is the same. Without an answer nothing changes.
+// The body is not drawn until then (the root's `nx-starting` class): a drawing with the whole
+// stacks would be thrown away by the trim, and costs about what the trim saves.
 //
-// Page-wide name: FontStacks (familiesOf, trimStack, whenTrimmed).
+// Page-wide name: FontStacks (familiesOf, trimStack, whenTrimmed, whenSettled).
 
 var FontStacks = (function () {
   // Keywords and generic names: never sent, never left out.
@@ -14,6 +16,7 @@ var FontStacks = (function () {
     'revert', 'revert-layer']);
   const COMMAND = 'find_font_families';
   const MAX_FAMILIES = 64;
+  const ANSWER_LIMIT_MS = 1000;
 
   /** The comma-separated entries of a stack, trimmed; a `var()` or other function stays whole. */
   function familiesOf(value) {
@@ -86,23 +89,30 @@ var FontStacks = (function () {
     }
   }
 
-  function namedFamilies() {
+  /** Every stack as [style, property], found once: the walk is the costly part of a trim. */
+  function pageStacks() {
+    const stacks = [];
+    eachStack((style, property) => stacks.push([style, property]));
+    return stacks;
+  }
+
+  function namedFamilies(stacks) {
     const names = new Set();
-    eachStack((style, property) => {
+    for (const [style, property] of stacks) {
       for (const entry of familiesOf(style.getPropertyValue(property))) {
         const family = familyOf(entry);
         if (family !== '') names.add(family);
       }
-    });
+    }
     return Array.from(names).slice(0, MAX_FAMILIES);
   }
 
-  function trimSheets(missing) {
-    eachStack((style, property) => {
+  function trimSheets(stacks, missing) {
+    for (const [style, property] of stacks) {
       const value = style.getPropertyValue(property);
       const trimmed = trimStack(value, missing);
       if (trimmed !== value) style.setProperty(property, trimmed, style.getPropertyPriority(property));
-    });
+    }
   }
 
   let trimmed = null;
@@ -112,13 +122,14 @@ var FontStacks = (function () {
     if (!trimmed) {
       trimmed = Promise.resolve().then(async () => {
         const host = window.nxHost;
-        const families = namedFamilies();
+        const stacks = pageStacks();
+        const families = namedFamilies(stacks);
         if (!host || typeof host.invoke !== 'function' || families.length === 0) return;
         const installed = await host.invoke(COMMAND, { families });
         if (!Array.isArray(installed)) return;
         // Only families asked about and not answered leave; a name past the limit stays.
         const missing = new Set(families.filter((name) => !installed.includes(name)));
-        if (missing.size > 0) trimSheets(missing);
+        if (missing.size > 0) trimSheets(stacks, missing);
       }).catch((err) => {
         console.warn('The font stacks stay whole:', err);
       });
@@ -126,8 +137,21 @@ var FontStacks = (function () {
     return trimmed;
   }
 
-  return { familiesOf, trimStack, whenTrimmed };
+  let settled = null;
+
+  /** Resolves once the stacks are trimmed or left whole, or when a host that does not answer has
+   * had its time: what the page waits for before it is drawn. */
+  function whenSettled() {
+    if (!settled) settled = Promise.race([whenTrimmed(), new Promise((resolve) => setTimeout(resolve, ANSWER_LIMIT_MS))]);
+    return settled;
+  }
+
+  return { familiesOf, trimStack, whenTrimmed, whenSettled };
 })();
 
 // Asked at once, so the answer is in before the start-up's first layout.
-if (typeof document !== 'undefined') FontStacks.whenTrimmed();
+if (typeof document !== 'undefined') {
+  FontStacks.whenSettled().then(() => {
+    if (document.documentElement) document.documentElement.classList.remove('nx-starting');
+  });
+}
