@@ -63,6 +63,39 @@ test('the main page lays Home out with the host\'s answer; no answer or a refusa
     env.host.registerCommand('find_font_families', answer);
     await openMainPage(env.page);
     assert.deepEqual(await stacks(), whole);
+    assert.ok(await bodyDrawn(env.page), 'the page is drawn without an answer too');
   }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+function bodyDrawn(page) {
+  return page.evaluate(() => document.body.getClientRects().length > 0);
+}
+
+test('the body is not drawn before the host has answered: nothing is laid out with the whole stacks', async (t) => {
+  const { startBrowser, openMainPage } = require('./main-page');
+  const env = await startBrowser();
+  t.after(() => env.close());
+  let answer = null;
+  env.host.registerCommand('find_font_families', (args) => new Promise((resolve) => {
+    answer = () => resolve(args.families.filter((name) => name === 'Arial'));
+  }));
+  // The page's clock stands still, so the limit for an answer never passes here.
+  const start = Date.UTC(2026, 0, 1);
+  await env.page.clock.install({ time: start - 1000 });
+  await env.page.clock.pauseAt(start);
+  await openMainPage(env.page, { waitForHome: false });
+  for (let waited = 0; !answer && waited < 10000; waited += 20) await new Promise((r) => setTimeout(r, 20));
+  assert.ok(answer, 'the page asks the host');
+  // Every script has run by now; only the answer is missing.
+  await env.page.waitForFunction(() => document.readyState === 'complete');
+  assert.equal(await bodyDrawn(env.page), false);
+  assert.equal(await env.page.evaluate(() => AppRouter.activeScreen === 'home'), false);
+
+  answer();
+  await env.page.waitForFunction(() => AppRouter.activeScreen === 'home');
+  assert.ok(await bodyDrawn(env.page));
+  assert.equal(await env.page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--nx-display-font').trim()),
+    'serif');
   assert.deepEqual(env.pageErrors, []);
 });
