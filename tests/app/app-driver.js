@@ -24,15 +24,55 @@ function freePort() {
 
 function delay(ms) { return new Promise((r) => setTimeout(r, ms)); }
 
+// Two tests starting at once can be handed the same free port: whoever binds it first owns it,
+// and the other's driver would then reach the wrong application. So a port counts as open only
+// when a process of the child's own group listens on it; another listener is a PortTaken.
+class PortTaken extends Error {}
+
+function listeningInode(port) {
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    let text = '';
+    try { text = fs.readFileSync(table, 'utf8'); } catch (_) { continue; }
+    for (const line of text.split('\n').slice(1)) {
+      const cols = line.trim().split(/\s+/);
+      if (cols.length >= 10 && cols[3] === '0A' && parseInt(cols[1].split(':')[1], 16) === port) return cols[9];
+    }
+  }
+  return null;
+}
+
+function groupHoldsSocket(groupId, inode) {
+  const wanted = `socket:[${inode}]`;
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      // The group id is the fifth field of stat, after the command name in parentheses.
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[2]) !== groupId) continue;
+      if (fs.readdirSync(`/proc/${pid}/fd`).some((fd) => {
+        try { return fs.readlinkSync(`/proc/${pid}/fd/${fd}`) === wanted; } catch (_) { return false; }
+      })) return true;
+    } catch (_) { /* the process ended meanwhile */ }
+  }
+  return false;
+}
+
 async function waitForPort(port, child, label, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
-    if (child.exitCode !== null) throw new Error(`${label} exited early with code ${child.exitCode}`);
-    const open = await new Promise((resolve) => {
-      const socket = net.connect(port, '127.0.0.1', () => { socket.destroy(); resolve(true); });
-      socket.once('error', () => resolve(false));
-    });
-    if (open) return;
+    if (child.exitCode !== null) {
+      // A driver that cannot bind its port ends at once.
+      if (listeningInode(port) !== null) throw new PortTaken(`port ${port} is held by another process than ${label}`);
+      throw new Error(`${label} exited early with code ${child.exitCode}`);
+    }
+    const inode = listeningInode(port);
+    if (inode !== null) {
+      if (groupHoldsSocket(child.pid, inode)) return;
+      // The child may still be binding after a listener that is about to go; give it a moment.
+      await delay(300);
+      if (groupHoldsSocket(child.pid, inode)) return;
+      if (listeningInode(port) === inode) throw new PortTaken(`port ${port} is held by another process than ${label}`);
+      continue;
+    }
     await delay(100);
   }
   throw new Error(`${label} did not open port ${port}`);
@@ -140,7 +180,18 @@ async function request(method, url, body, timeoutMs = REQUEST_TIMEOUT_MS) {
 
 // An env value of undefined removes that variable; `cwd` is the app's working folder;
 // `launcher` is a command line the app runs under (e.g. tools/pack-service/trust-authority).
-async function startApp({ args = [], env = {}, dataHome = makeDataHome(), program = APP, cwd = undefined, launcher = [] } = {}) {
+async function startApp(options = {}) {
+  const settled = { ...options, dataHome: options.dataHome ?? makeDataHome() };
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await startAppOnce(settled);
+    } catch (error) {
+      if (!(error.cause instanceof PortTaken || error instanceof PortTaken) || attempt === 3) throw error;
+    }
+  }
+}
+
+async function startAppOnce({ args = [], env = {}, dataHome, program = APP, cwd = undefined, launcher = [] }) {
   const inspectorPort = await freePort();
   const driverPort = await freePort();
   const [command, ...commandArgs] = [...launcher, program, '--automation', ...args];
