@@ -7,7 +7,7 @@
 // The body is not drawn until then (the root's `nx-starting` class): a drawing with the whole
 // stacks would be thrown away by the trim, and costs about what the trim saves.
 //
-// Page-wide name: FontStacks (familiesOf, trimStack, whenTrimmed, whenSettled).
+// Page-wide name: FontStacks (familiesOf, trimStack, whenSettled).
 
 var FontStacks = (function () {
   // Keywords and generic names: never sent, never left out.
@@ -146,7 +146,7 @@ var FontStacks = (function () {
     return settled;
   }
 
-  return { familiesOf, trimStack, whenTrimmed, whenSettled };
+  return { familiesOf, trimStack, whenSettled };
 })();
 
 // Asked at once, so the answer is in before the start-up's first layout.
