@@ -124,8 +124,9 @@ foreach(test_file IN LISTS NX_APP_TESTS)
 endforeach()
 
 # --- benchmarks ------------------------------------------------------------------------------
+# It picks its renderer by the app's own rule, so the two are compared like for like.
 add_executable(bench_bare_webview EXCLUDE_FROM_ALL bench/startup/bare_webview.cpp)
-target_link_libraries(bench_bare_webview PRIVATE PkgConfig::WEBKIT)
+target_link_libraries(bench_bare_webview PRIVATE nx_core PkgConfig::WEBKIT)
 
 # A drag source for the whole-app drop test.
 add_executable(test_drag_source tests/app/drag_source.cpp)

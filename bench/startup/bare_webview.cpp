@@ -3,9 +3,17 @@
 // "drawn" once the frame after its first content has been painted (two animation frames), on
 // standard error as "trace drawn", as the app's trace does for Home, then its time line as the
 // app's trace gives it ("trace timeline {…}", page clock). The one argument is the
-// data folder of its web context (a fresh one per run, as the app gets).
+// data folder of its web context (a fresh one per run, as the app gets). It chooses the
+// engine's renderer by the app's own rule (and says which on standard error), so the two
+// draw on the same renderer.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "app/app_local_data.hpp"
+#include "app/web_renderer.hpp"
 
 namespace {
 
@@ -33,6 +41,9 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
+  nx::choose_web_renderer(nx::process_environment());
+  const char* cpu = std::getenv(nx::kCpuRenderingVariable);
+  g_printerr("renderer %s\n", cpu && *cpu && std::string_view(cpu) != "0" ? "cpu" : "gl");
   gtk_init(nullptr, nullptr);
   g_autofree char* cache = g_build_filename(argv[1], "cache", nullptr);
   WebKitWebsiteDataManager* data =

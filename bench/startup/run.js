@@ -177,6 +177,7 @@ function oneRun(target, data) {
       seen += chunk;
       const ms = Number(process.hrtime.bigint() - started) / 1e6;
       if (result.load === undefined && seen.includes('load-finished')) result.load = ms;
+      if (result.renderer === undefined) result.renderer = (/^renderer (\w+)$/m.exec(seen) || [])[1];
       if (result.timeline === undefined) result.timeline = timelineOf(seen, ms);
       if (result.drawn !== undefined || !seen.includes(target.mark)) return;
       result.drawn = ms;
@@ -273,6 +274,8 @@ function printTimeline(label, timeline) {
   const app = summary(runs.app);
   const bare = summary(runs.bare);
   console.log(`runs: ${RUNS} each, interleaved; PSS after ${IDLE_MS} ms idle`);
+  // The bare window applies the app's own renderer rule; it says which renderer that gave.
+  console.log(`renderer (the app's rule, as the bare window applied it): ${[...new Set(runs.bare.map((r) => r.renderer || 'unknown'))].join(', ')}`);
   if (process.env.APP_ENV || process.env.BARE_ENV) console.log(`app with ${process.env.APP_ENV || '-'}; bare with ${process.env.BARE_ENV || '-'}`);
   if (runs.other) {
     const other = summary(runs.other);
@@ -280,9 +283,9 @@ function printTimeline(label, timeline) {
       `load ${other.load.toFixed(1)} ms, PSS ${mb(other.pss).toFixed(1)} MB (difference ${mb(other.pss - bare.pss).toFixed(1)}), ` +
       `USS ${mb(other.uss).toFixed(1)}, anonymous ${mb(other.anon).toFixed(1)}, web process anonymous ${mb(other.byKind['WebKitWebProces anonymous'] || 0).toFixed(1)} MB`);
   }
-  console.log(`start to drawn, median ms: app ${app.drawn.toFixed(1)}, bare ${bare.drawn.toFixed(1)}, ratio ${(app.drawn / bare.drawn).toFixed(2)} (target <= 1.30)`);
+  console.log(`start to drawn, median ms: app ${app.drawn.toFixed(1)}, bare ${bare.drawn.toFixed(1)}, ratio ${(app.drawn / bare.drawn).toFixed(2)} (target <= 1.20)`);
   console.log(`start to load event, median ms: app ${app.load.toFixed(1)}, bare ${bare.load.toFixed(1)}, ratio ${(app.load / bare.load).toFixed(2)}`);
-  console.log(`PSS of all processes, median MB: app ${mb(app.pss).toFixed(1)}, bare ${mb(bare.pss).toFixed(1)}, difference ${mb(app.pss - bare.pss).toFixed(1)} (target <= 60)`);
+  console.log(`PSS of all processes, median MB: app ${mb(app.pss).toFixed(1)}, bare ${mb(bare.pss).toFixed(1)}, difference ${mb(app.pss - bare.pss).toFixed(1)} (target <= 40)`);
   console.log(`private (USS) of all processes, median MB: app ${mb(app.uss).toFixed(1)}, bare ${mb(bare.uss).toFixed(1)}, difference ${mb(app.uss - bare.uss).toFixed(1)}`);
   console.log(`anonymous of all processes, median MB: app ${mb(app.anon).toFixed(1)}, bare ${mb(bare.anon).toFixed(1)}, difference ${mb(app.anon - bare.anon).toFixed(1)}`);
   const loads = (l) => l.map((x) => x.toFixed(1)).join(' ');
