@@ -59,17 +59,24 @@ async function settledDiscover(app, what, probe = () => true) {
 
 const byId = (state, id) => state.cards.find((card) => card.id === id);
 
-test('Discover against the stand-in: catalogue over CORS, 304 on Refresh, a verified install, a refused download', async (t) => {
+/**
+ * The stand-in and the app trusting it, its page pointed at the stand-in once the storage has
+ * started; Discover not yet visited. `packs`: the published packs by id.
+ */
+async function startWithService(t) {
   const service = await startPackService();
   t.after(() => service.stop());
   const packs = new Map((await service.control('packages')).map((p) => [p.packId, p]));
   const dataHome = makeDataHome();
-  const appData = path.join(dataHome, APP_ID);
   const app = await startApp({ dataHome, env: { NX_SERVER_URL: service.url }, launcher: [TRUST, service.caFile, '--'] });
   t.after(() => app.close());
-
   await app.waitForPage("typeof CatalogueService !== 'undefined' && typeof whenStorageReady === 'function'");
   await app.eval('await whenStorageReady(); window.NX_SERVER_URL = arguments[0]; return true;', service.url);
+  return { service, packs, app, appData: path.join(dataHome, APP_ID) };
+}
+
+test('Discover against the stand-in: catalogue over CORS, 304 on Refresh, a verified install, a refused download', async (t) => {
+  const { service, packs, app, appData } = await startWithService(t);
   await service.control('requests', { method: 'DELETE' });
   await app.eval("AppRouter.navigate('discover'); return true;");
 
@@ -127,18 +134,9 @@ test('Discover against the stand-in: catalogue over CORS, 304 on Refresh, a veri
 });
 
 test('an install whose package names another pack: not installed, and only the catalogue record is ever marked', async (t) => {
-  const service = await startPackService();
-  t.after(() => service.stop());
-  const packs = new Map((await service.control('packages')).map((p) => [p.packId, p]));
-  const dataHome = makeDataHome();
-  const appData = path.join(dataHome, APP_ID);
+  const { service, packs, app, appData } = await startWithService(t);
   const libraryFile = path.join(appData, 'library.json');
   const readJson = (file) => JSON.parse(fs.readFileSync(file, 'utf8'));
-  const app = await startApp({ dataHome, env: { NX_SERVER_URL: service.url }, launcher: [TRUST, service.caFile, '--'] });
-  t.after(() => app.close());
-
-  await app.waitForPage("typeof CatalogueService !== 'undefined' && typeof whenStorageReady === 'function'");
-  await app.eval('await whenStorageReady(); window.NX_SERVER_URL = arguments[0]; return true;', service.url);
   await app.eval("AppRouter.navigate('discover'); return true;");
   const shown = await settledDiscover(app, 'the catalogue', (s) => s.cards.length === 3);
   const click = (id) => app.eval(`document.querySelector('[data-pack-id="${id}"] .catalogue-action').click(); return true;`);
