@@ -59,17 +59,24 @@ async function settledDiscover(app, what, probe = () => true) {
 
 const byId = (state, id) => state.cards.find((card) => card.id === id);
 
-test('Discover against the stand-in: catalogue over CORS, 304 on Refresh, a verified install, a refused download', async (t) => {
+/**
+ * The stand-in and the app trusting it, its page pointed at the stand-in once the storage has
+ * started; Discover not yet visited. `packs`: the published packs by id.
+ */
+async function startWithService(t) {
   const service = await startPackService();
   t.after(() => service.stop());
   const packs = new Map((await service.control('packages')).map((p) => [p.packId, p]));
   const dataHome = makeDataHome();
-  const appData = path.join(dataHome, APP_ID);
   const app = await startApp({ dataHome, env: { NX_SERVER_URL: service.url }, launcher: [TRUST, service.caFile, '--'] });
   t.after(() => app.close());
-
   await app.waitForPage("typeof CatalogueService !== 'undefined' && typeof whenStorageReady === 'function'");
   await app.eval('await whenStorageReady(); window.NX_SERVER_URL = arguments[0]; return true;', service.url);
+  return { service, packs, app, appData: path.join(dataHome, APP_ID) };
+}
+
+test('Discover against the stand-in: catalogue over CORS, 304 on Refresh, a verified install, a refused download', async (t) => {
+  const { service, packs, app, appData } = await startWithService(t);
   await service.control('requests', { method: 'DELETE' });
   await app.eval("AppRouter.navigate('discover'); return true;");
 
@@ -124,4 +131,37 @@ test('Discover against the stand-in: catalogue over CORS, 304 on Refresh, a veri
   assert.equal(fs.readFileSync(path.join(appData, 'library.json'), 'utf8'), libraryBefore);
   assert.deepEqual(fs.readdirSync(path.join(appData, 'pack-downloads')), []);
   assert.equal(await app.eval("return localStorage.getItem('ruzidiVozez.activePackId');"), 'world-capitals');
+});
+
+test('an install whose package names another pack: not installed, and only the catalogue record is ever marked', async (t) => {
+  const { service, packs, app, appData } = await startWithService(t);
+  const libraryFile = path.join(appData, 'library.json');
+  const readJson = (file) => JSON.parse(fs.readFileSync(file, 'utf8'));
+  await app.eval("AppRouter.navigate('discover'); return true;");
+  const shown = await settledDiscover(app, 'the catalogue', (s) => s.cards.length === 3);
+  const click = (id) => app.eval(`document.querySelector('[data-pack-id="${id}"] .catalogue-action').click(); return true;`);
+
+  // A sound install marks its own pack with the record's version.
+  const movie = byId(shown, 'movie-night-2').name;
+  await click('movie-night-2');
+  await settledDiscover(app, 'the first install', (s) => s.status === `${movie} is now installed in My Library.`);
+  const before = readJson(libraryFile);
+  assert.deepEqual([before['movie-night-2'].source, before['movie-night-2'].packVersion],
+    ['official', packs.get('movie-night-2').packVersion]);
+
+  // science-starter's download delivers world-capitals' package, digest and all.
+  await service.control('faults', { body: { download: 'other-package' } });
+  await click('science-starter');
+  const after = await settledDiscover(app, 'the mismatched install', (s) => s.status === 'The downloaded pack could not be installed.');
+  assert.deepEqual([byId(after, 'movie-night-2').kind, byId(after, 'science-starter').kind], ['installed', 'owned']);
+  const library = readJson(libraryFile);
+  assert.equal(library['science-starter'], undefined);
+  assert.deepEqual(library['movie-night-2'], before['movie-night-2']);
+  // The package was stored under its own id with its own version; science-starter's stays off it.
+  const capitalsVersion = packs.get('world-capitals').packVersion;
+  assert.deepEqual([library['world-capitals'].source, library['world-capitals'].packVersion], ['official', capitalsVersion]);
+  const quiz = readJson(path.join(appData, 'quizzes', 'world-capitals', 'quiz.json'));
+  assert.deepEqual([quiz.source, quiz.packVersion], [undefined, capitalsVersion]);
+  assert.equal(fs.existsSync(path.join(appData, 'quizzes', 'science-starter')), false);
+  assert.deepEqual(fs.readdirSync(path.join(appData, 'pack-downloads')), []);
 });

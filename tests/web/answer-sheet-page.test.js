@@ -1,7 +1,8 @@
 'use strict';
 // The answer-sheet page in Chromium over the fake host: the sheets drawn from the URL (defaults,
-// gaps, one or two tables, hostile names and malformed or oversized queries), the texts of a
-// sheet and the bar, the print view, and the two buttons with their fallbacks.
+// gaps, one or two tables, hostile names and malformed or oversized queries, the bounds on the
+// work a query can ask for), the texts of a sheet and the bar, the print view, and the two
+// buttons with their fallbacks.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -113,6 +114,39 @@ test('hostile and malformed queries: names stay text, bad counts read 0, big one
       [undefined, true]);
     assert.deepEqual(pageErrors, []);
   }
+});
+
+test('bounded work: at most 100 sheets and 10,000 rows, whole sheets in round order, a title of at most 200 characters', async (t) => {
+  const list = (n, count) => Array(n).fill(count).join(',');
+  const emoji = '\u{1F600}';
+  const cases = [
+    // [query, expected title, sheets, rows in all, round line of the last sheet]
+    [`?rounds=${list(1000, 500)}`, 'Trivia Quiz Pack', 20, 10000, 'Round 20 of 1000'],
+    // The sheet that would pass the limit ends the drawing; a smaller one after it is not drawn.
+    [`?rounds=${list(19, 500)},400,200,1`, 'Trivia Quiz Pack', 20, 9900, 'Round 20 of 22'],
+    [`?rounds=${list(1000, 11)}`, 'Trivia Quiz Pack', 100, 1100, 'Round 100 of 1000'],
+    // Empty rounds draw no sheet and count towards no limit.
+    [`?rounds=${list(500, 0)},${list(500, 1)}`, 'Trivia Quiz Pack', 100, 100, 'Round 600 of 1000'],
+    [`?rounds=${list(100, 100)}`, 'Trivia Quiz Pack', 100, 10000, 'Round 100 of 100'],
+    [`?quiz=${'W'.repeat(100000)}&rounds=${list(1000, 1)}`, `${'W'.repeat(200)}…`, 100, 100, 'Round 100 of 1000'],
+    [`?quiz=${encodeURIComponent(`a${emoji.repeat(150)}`)}&rounds=2`, `a${emoji.repeat(99)}…`, 1, 2, 'Round 1 of 1'],
+    [`?quiz=${'Q'.repeat(200)}&rounds=2`, 'Q'.repeat(200), 1, 2, 'Round 1 of 1'],
+  ];
+  const { page, pageErrors } = await openSheets(t, '?rounds=1');
+  for (const [query, title, sheetCount, rows, lastRound] of cases) {
+    await page.goto(PAGE + query);
+    const drawn = await page.evaluate(() => {
+      const drawnSheets = [...document.querySelectorAll('.print-page')];
+      return {
+        titles: [...new Set(drawnSheets.map((sheet) => sheet.querySelector('h1').textContent))],
+        sheets: drawnSheets.length,
+        rows: document.querySelectorAll('tbody tr').length,
+        lastRound: drawnSheets[drawnSheets.length - 1].querySelector('.metadata-value').textContent,
+      };
+    });
+    assert.deepEqual(drawn, { titles: [title], sheets: sheetCount, rows, lastRound }, query.slice(0, 60));
+  }
+  assert.deepEqual(pageErrors, []);
 });
 
 test('print view: no bar, white sheets without frame, a page break after every sheet but the last', async (t) => {

@@ -110,9 +110,9 @@ test('failures: the status says why, nothing is marked and no downloaded file st
     { name: 'the import fails', import: { outcome: 'failed' }, status: NOT_INSTALLED, imported: true },
     { name: 'the import answers nothing', import: {}, status: NOT_INSTALLED, imported: true },
     { name: 'the import raises after all', import: { throws: 'Disk full' }, status: 'Disk full', imported: true },
-    // The package's own id differs from the catalogue's: stored (and marked) under its own id,
-    // yet the catalogue pack is not installed.
-    { name: "the package's id differs", import: { outcome: 'stored', id: 'other-id' }, status: NOT_INSTALLED, imported: true, markedOther: true },
+    // The package's own id differs from the catalogue's: stored under its own id with the marks
+    // its import gave it (a pack of the user's own here), and the catalogue pack is not installed.
+    { name: "the package's id differs", import: { outcome: 'stored', id: 'other-id' }, status: NOT_INSTALLED, imported: true, storedOther: true },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
@@ -124,7 +124,7 @@ test('failures: the status says why, nothing is marked and no downloaded file st
       assert.equal(libraryEntry(host, 'space-race'), undefined);
       assert.deepEqual(downloads(host), []);
       assert.equal(packageRemovals(host).length, c.imported ? 1 : 0);
-      if (c.markedOther) assert.deepEqual([libraryEntry(host, 'other-id').source, libraryEntry(host, 'other-id').packVersion], ['official', '2.0.0']);
+      if (c.storedOther) assert.deepEqual([libraryEntry(host, 'other-id').source, libraryEntry(host, 'other-id').packVersion], ['local', '1.0.0']);
       assert.deepEqual((await discoverState(page)).cards.map((card) => card.kind), ['owned']);
     });
   }

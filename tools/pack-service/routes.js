@@ -11,7 +11,7 @@ const FAULTS = {
     'no-digest', 'nonascii-digest', 'first-digest-wins', 'no-version', 'empty-version',
     'long-version', 'space-version', 'max-version', 'prerelease-version',
     'status-404', 'status-410', 'status-500', 'redirect-to-http', 'redirect-to-file',
-    'truncated', 'cut-short', 'empty-body', 'stall', 'slow',
+    'truncated', 'cut-short', 'empty-body', 'stall', 'slow', 'other-package',
     // and redirect-<n>: a chain of n redirects before the package
   ],
   catalogue: [
@@ -223,6 +223,11 @@ function createHandler(state, listener) {
     }
     if (fault === 'redirect-to-http') return redirect(res, 0, `${state.plainOrigin}/files/${id}`);
     if (fault === 'redirect-to-file') return redirect(res, 0, 'file:///etc/hostname');
+    if (fault === 'other-package') {
+      // A sound package of the wrong pack: only its manifest's id tells it apart.
+      const other = [...state.packages.values()].find((p) => p.pack.packId !== id) || pkg;
+      return servePackage(req, res, other, 'none');
+    }
     return servePackage(req, res, pkg, fault);
   }
 

@@ -2,9 +2,9 @@
 // Refresh), keeps the filters, draws the cards and installs a catalogue pack into the library.
 //
 // Install road: the host downloads and verifies the package (`download_owned_pack`), the import
-// pipeline stores it as a catalogue pack (`importAndSelectPack` with `official`), the pack is
-// marked with the catalogue's version only when the import stored it, the listing must then hold
-// the pack, and the downloaded file is removed whatever happened.
+// pipeline stores it as a catalogue pack (`importAndSelectPack` with `official`), once the import
+// has stored a pack the record's own id is marked with the record's version, the listing must
+// then hold that id, and the downloaded file is removed whatever happened.
 //
 // Page-wide names offered here: NoggintrixCatalogue (the client's and the view's functions and
 // createExploreService) and CatalogueService. Uses CatalogueClient and CatalogueView (loaded just
@@ -319,8 +319,10 @@ var NoggintrixCatalogue = (function () {
           setStatus(TEXT.awaitingChoice(pack.name));
           return;
         }
-        if (outcome !== 'stored' || typeof imported.id !== 'string') throw new Error(TEXT.notInstalled);
-        await page.markOfficialPack(imported.id, pack.packVersion);
+        if (outcome !== 'stored') throw new Error(TEXT.notInstalled);
+        // The record's id, never the stored one: a package naming another pack is stored under
+        // that pack's id and keeps the marks its own install gave it.
+        await page.markOfficialPack(pack.packId, pack.packVersion);
         const ids = await installedIdsNow();
         if (!ids.has(pack.packId)) throw new Error(TEXT.notInstalled);
         state.installedIds = ids;

@@ -2,7 +2,8 @@
 // numbered answer line and a score box per question, and the bar with Print and Close. What it
 // draws comes only from its URL: `quiz` (the title) and `rounds` (question counts, one per round).
 // The URL is outside text: it is read leniently (a malformed escape stays as typed), placed only
-// as text, and the counts are bounded so a hostile URL cannot build millions of rows.
+// as text, and bounded (counts, sheets, total rows, title length) so that no URL, however made,
+// keeps the window busy for long or fills its memory: the sheets that fit are drawn.
 //
 // Page-wide names: AnswerSheets (readRequest, render), printSheets, closePrintSheets.
 
@@ -13,6 +14,12 @@ var AnswerSheets = (function () {
   const DEFAULT_COUNTS = [10, 10, 10];
   const MAX_ROUNDS = 1000;
   const MAX_QUESTIONS = 500;
+  // Far above any real quiz night, small enough to draw at once: a sheet's frame (header, team
+  // card, tables, footer) costs about as much to lay out as a few dozen rows.
+  const MAX_SHEETS = 100;
+  const MAX_ROWS = 10000;
+  // The title is repeated on every sheet, and a long unbroken one is costly to lay out.
+  const MAX_TITLE = 200;
   const ONE_TABLE_MAX = 10;
   const LOGO = 'logo.png';
 
@@ -24,10 +31,20 @@ var AnswerSheets = (function () {
     return Math.min(Math.floor(number), MAX_QUESTIONS);
   }
 
+  /** The title cut to MAX_TITLE code units (never inside a surrogate pair), marked as cut. */
+  function readTitle(text) {
+    if (!text) return DEFAULT_TITLE;
+    if (text.length <= MAX_TITLE) return text;
+    let end = MAX_TITLE;
+    const last = text.charCodeAt(end - 1);
+    if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+    return `${text.slice(0, end)}…`;
+  }
+
   /** { title, counts } from a query string such as location.search. */
   function readRequest(search) {
     const params = new URLSearchParams(search);
-    const title = params.get('quiz') || DEFAULT_TITLE;
+    const title = readTitle(params.get('quiz'));
     const rounds = params.get('rounds');
     const counts = rounds ? rounds.split(',', MAX_ROUNDS).map(readCount) : DEFAULT_COUNTS.slice();
     return { title, counts };
@@ -121,13 +138,21 @@ var AnswerSheets = (function () {
     return page;
   }
 
-  /** Draws one sheet per round with questions; an empty round keeps its number for the rest. */
+  /**
+   * Draws one sheet per round with questions; an empty round keeps its number for the rest.
+   * Sheets are drawn in round order until MAX_SHEETS are drawn or the next one would pass
+   * MAX_ROWS in all: every sheet drawn is whole, and the first rounds are the ones a quiz starts with.
+   */
   function render(container, request) {
     const rounds = request.counts.length;
     const sheets = [];
-    request.counts.forEach((count, position) => {
-      if (count > 0) sheets.push(sheet(request.title, position + 1, rounds, count));
-    });
+    let rows = 0;
+    for (const [position, count] of request.counts.entries()) {
+      if (count <= 0) continue;
+      if (sheets.length === MAX_SHEETS || rows + count > MAX_ROWS) break;
+      rows += count;
+      sheets.push(sheet(request.title, position + 1, rounds, count));
+    }
     container.replaceChildren(...sheets);
   }
 
