@@ -154,7 +154,7 @@ TEST(PictureSize, TheLocalFileSchemeRefusesAPictureTooLargeToDecode) {
     SCOPED_TRACE(c.request);
     const auto d = server.decide(c.request);
     EXPECT_EQ(!d.real_path.empty(), c.served);
-    if (!c.served) EXPECT_EQ(d.refusal, "the picture is too large to show");
+    EXPECT_EQ(d.refusal, c.served ? "" : "the picture is too large to show");
   }
   fs::remove_all(root);
 }
