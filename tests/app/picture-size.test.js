@@ -32,17 +32,28 @@ function writePackage(file) {
   ]));
 }
 
-/** What lies in the data folder, file by file, with each file's text. */
-function dataFolder(dir) {
+/**
+ * What the pack storage holds in the data folder, file by file, with each file's bytes: the files
+ * at its top, everything below quizzes/ and any staging or set-aside folder (the web engine's own
+ * folders beside them change on their own).
+ */
+function packStorage(dir) {
   const out = {};
   const walk = (at) => {
     for (const entry of fs.readdirSync(at, { withFileTypes: true })) {
       const full = path.join(at, entry.name);
+      out[path.relative(dir, full)] = entry.isDirectory() ? 'folder' : fs.readFileSync(full, 'latin1');
       if (entry.isDirectory()) walk(full);
-      else if (!full.includes(`${path.sep}WebKit`) && !full.includes(`${path.sep}webkitgtk`)) out[path.relative(dir, full)] = fs.readFileSync(full, 'latin1');
     }
   };
-  walk(dir);
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+    const full = path.join(dir, entry.name);
+    if (!entry.isDirectory()) out[entry.name] = fs.readFileSync(full, 'latin1');
+    else if (entry.name === 'quizzes' || /^tmp_(import|replaced)_/.test(entry.name)) {
+      out[entry.name] = 'folder';
+      walk(full);
+    }
+  }
   return out;
 }
 
@@ -59,7 +70,7 @@ test('install, studio pick and stored file: a picture too large to decode is ref
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home' && typeof whenStorageReady === 'function'");
     await app.eval('await whenStorageReady(); await quizStorage.listQuizzes(); return true;');
     writePackage(pack);
-    const before = dataFolder(appData);
+    const before = packStorage(appData);
 
     // The package install: its sentence; and through the import road, nothing written.
     const refused = await app.run(`
@@ -67,7 +78,7 @@ test('install, studio pick and stored file: a picture too large to decode is ref
       return quizStorage.saveNXQuizFromFiles(null, read.files, null, {});`, pack);
     assert.deepEqual(refused, { ok: false, v: tooLarge('media/huge.png'), isString: false });
     assert.equal(await app.eval("await importAndSelectPack(arguments[0]); return currentQuizName === 'Huge Night';", pack), false);
-    assert.deepEqual(dataFolder(appData), before);
+    assert.deepEqual(packStorage(appData), before);
     assert.deepEqual(fs.readdirSync(path.join(appData, 'quizzes')), []);
 
     // The studio's picker: a toast, and the row keeps its media.
