@@ -8,6 +8,7 @@
 #include "bridge/page_call_endpoint.hpp"
 #include "support/mime.hpp"
 #include "support/percent.hpp"
+#include "support/picture_size.hpp"
 
 namespace nx {
 namespace {
@@ -34,6 +35,10 @@ LocalFileServer::Decision LocalFileServer::decide(std::string_view request_path)
   std::error_code ec;
   if (!std::filesystem::is_regular_file(real, ec)) return {"", "", "no such file"};
   if (!served_extension(real)) return {"", "", "only pictures and audio clips are served"};
+  // Whatever its name, a file the engine would decode into gigabytes is not served at all.
+  if (const auto size = picture_size_of_file(real.string()); size && is_too_large_to_show(*size)) {
+    return {"", "", "the picture is too large to show"};
+  }
   return {real.string(), std::string(content_type_for_path(real.string())), ""};
 }
 

@@ -23,11 +23,12 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
  * answers ({status, body, etag, delayMs, until (a promise awaited first), abort}); when it runs
  * dry, `service.fallback` answers.
  * `service.requests` logs each catalogue request's headers; `service.answered` counts the answers
- * given.
+ * given. Covers answer `service.coverStatus` with a 1 x 1 PNG, or the body that
+ * `service.coverBodies` holds for the cover's path; `service.coverRequests` logs their URLs.
  */
 async function startDiscover() {
   const env = await startBrowser({ initScripts: [{ content: `window.NX_SERVER_URL = ${JSON.stringify(SERVICE)};` }] });
-  const service = { answers: [], fallback: { abort: true }, requests: [], answered: 0, coverStatus: 200 };
+  const service = { answers: [], fallback: { abort: true }, requests: [], answered: 0, coverStatus: 200, coverBodies: {}, coverRequests: [] };
   await env.browser.context.route(`${SERVICE}/**`, async (route) => {
     const request = route.request();
     const url = new URL(request.url());
@@ -35,7 +36,9 @@ async function startDiscover() {
       return route.fulfill({ status: 204, headers: { ...CORS, 'Access-Control-Allow-Headers': 'If-None-Match', 'Access-Control-Allow-Methods': 'GET' } });
     }
     if (url.pathname.startsWith('/covers/')) {
-      return route.fulfill({ status: service.coverStatus, headers: { ...CORS, 'Content-Type': 'image/png' }, body: service.coverStatus === 200 ? PIXEL : '' });
+      service.coverRequests.push(url.href);
+      const body = service.coverBodies[url.pathname] || (service.coverStatus === 200 ? PIXEL : '');
+      return route.fulfill({ status: service.coverStatus, headers: { ...CORS, 'Content-Type': 'image/png' }, body });
     }
     if (url.pathname !== '/api/v1/catalogue/packs') return route.fulfill({ status: 404, headers: CORS, body: '' });
     service.requests.push(await request.allHeaders());

@@ -5,9 +5,10 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { pack, catalogue } = require('./catalogue-fixture');
+const { SERVICE, pack, catalogue } = require('./catalogue-fixture');
 const { openMainPage } = require('./main-page');
 const { startDiscover, discoverState, openDiscover, sleep } = require('./discover-page');
+const { hugePngBytes } = require('../../tools/fixtures/pictures');
 
 const KEY = 'noggintrix.catalogue.v1';
 const UNAVAILABLE = 'The quiz catalogue is temporarily unavailable.';
@@ -109,7 +110,7 @@ test('card texts are shown exactly, markup as text, and a broken cover is marked
   assert.deepEqual(card, {
     tag: 'ARTICLE',
     classes: 'poster-card catalogue-card',
-    cover: 'https://packs.noggintrix.test/covers/pub-classics-2.png',
+    cover: null, // the page fetches the cover itself, and shows only what it could load
     alt: `${MARKUP_NAME} cover`,
     badges: [['poster-badge category', '🌐 <i>Cat</i>'], ['poster-badge difficulty', '📶 Easy']],
     title: MARKUP_NAME,
@@ -125,9 +126,33 @@ test('card texts are shown exactly, markup as text, and a broken cover is marked
     ['❓ 30 Questions (3 Rounds)', '⭐ Featured']);
   // Every card's cover failed to load: each box is marked once.
   await page.waitForFunction(() => document.querySelectorAll('.cover-unavailable').length === 3);
+  assert.deepEqual(service.coverRequests, Array(3).fill('https://packs.noggintrix.test/covers/pub-classics-2.png'));
   const stored = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), KEY);
   assert.equal(stored.etag, '"v2"');
   assert.equal((await discoverState(page)).status, '');
+});
+
+test('covers: a picture is shown from the bytes the page fetched; a huge or overlong one is unavailable', async (t) => {
+  const env = await startDiscover();
+  t.after(() => env.close());
+  const { page, service } = env;
+  const cover = (id) => `${SERVICE}/covers/${id}.png`;
+  service.answers.push({ status: 200, body: catalogue([
+    pack({ packId: 'shown', coverUrl: cover('shown') }),
+    pack({ packId: 'huge', coverUrl: cover('huge') }),
+    pack({ packId: 'overlong', coverUrl: cover('overlong') }),
+  ]) });
+  service.coverBodies = { '/covers/huge.png': hugePngBytes(), '/covers/overlong.png': Buffer.alloc(5 * 1024 * 1024 + 1) };
+  await openDiscover(page);
+  await page.waitForFunction(() => document.querySelectorAll('.cover-unavailable').length === 2
+    && document.querySelector('[data-pack-id="shown"] img').naturalWidth > 0);
+  const covers = await page.evaluate(() => [...document.querySelectorAll('.catalogue-card')].map((card) => {
+    const img = card.querySelector('.poster-cover-img');
+    return [card.dataset.packId, card.querySelector('.poster-cover-container').classList.contains('cover-unavailable'),
+      (img.getAttribute('src') || '').slice(0, 5), img.naturalWidth];
+  }));
+  assert.deepEqual(covers.sort(), [['huge', true, '', 0], ['overlong', true, '', 0], ['shown', false, 'blob:', 1]]);
+  assert.deepEqual(env.pageErrors, []);
 });
 
 test('filters, sort and Clear', async (t) => {

@@ -1,7 +1,7 @@
 'use strict';
 // The pack service stand-in, as the page's clients and the host's download meet it: the
 // catalogue's ETag revalidation and the CORS headers a custom-scheme page needs, the download
-// headers, the release answer, the fault switches and the request log.
+// headers, the release answer, the fault switches (the covers' too) and the request log.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -78,7 +78,7 @@ test('the stand-in serves the three routes, faults and a log', async (t) => {
   await t.test('faults switch per route, unknown ones are refused, the log keeps requests in order', async () => {
     await service.control('reset', { body: {} });
     await assert.rejects(service.control('faults', { body: { download: 'no-such-fault' } }), /400/);
-    assert.deepEqual(await service.control('faults'), { download: 'none', catalogue: 'none', release: 'none' });
+    assert.deepEqual(await service.control('faults'), { download: 'none', catalogue: 'none', release: 'none', cover: 'none' });
     await service.control('faults', { body: { catalogue: 'status-500', release: 'required' } });
     assert.equal((await get(service, '/api/v1/catalogue/packs')).status, 500);
     const release = JSON.parse((await get(service, '/api/v1/app-releases/latest?currentVersion=9.0.0')).body);
@@ -86,5 +86,34 @@ test('the stand-in serves the three routes, faults and a log', async (t) => {
     const log = await service.control('requests');
     assert.deepEqual(log.map((r) => r.url), ['/api/v1/catalogue/packs', '/api/v1/app-releases/latest?currentVersion=9.0.0']);
     assert.deepEqual(log[1].query, [['currentVersion', '9.0.0']]);
+  });
+
+  await t.test('cover faults hit the first pack\'s cover, across origins; an endless one is counted until the client leaves', async () => {
+    await service.control('reset', { body: {} });
+    const path = (id) => `/covers/${id}.svg`;
+    await service.control('faults', { body: { cover: 'huge' } });
+    const huge = await get(service, path('world-capitals'), { headers: { Origin: ORIGIN } });
+    assert.deepEqual([huge.headers['content-type'], huge.headers['access-control-allow-origin']], ['image/png', ORIGIN]);
+    assert.deepEqual([huge.body.readUInt32BE(16), huge.body.readUInt32BE(20)], [20000, 20000]);
+    assert.equal((await get(service, path('science-starter'))).headers['content-type'], 'image/svg+xml');
+
+    await service.control('faults', { body: { cover: 'endless' } });
+    const received = await new Promise((resolve, reject) => {
+      const req = https.get(`${service.url}${path('world-capitals')}`, { ca: fs.readFileSync(service.caFile) }, (res) => {
+        let length = 0;
+        res.on('data', (d) => {
+          length += d.length;
+          if (length > 64 * 1024) req.destroy();
+        });
+        res.on('close', () => resolve(length));
+      });
+      req.on('error', (err) => (err.code === 'ECONNRESET' ? undefined : reject(err)));
+    });
+    assert.ok(received > 64 * 1024);
+    for (;;) {
+      const { open } = await service.control('covers');
+      if (open === 0) break;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
   });
 });

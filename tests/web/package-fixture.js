@@ -13,6 +13,7 @@ const { MIGRATED } = require('./storage-fixture');
 const FFLATE = path.resolve(__dirname, '..', '..', 'node_modules', 'fflate', 'umd', 'index.js');
 
 const PACKAGE_SCRIPTS = [
+  'assets/js/picture-size.js',
   'assets/js/package-format.js',
   'assets/js/package-zip.js',
   'assets/js/package-read.js',

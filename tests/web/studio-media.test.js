@@ -1,15 +1,18 @@
 'use strict';
 // The media block of the studio's question rows on the real main page in Chromium over the fake
-// host: picking a picture or clip (the limits on real files, the working path shown, a refused
-// pick), "Test Media" with its sources, and the media test window (picture, clip, failures,
-// closing, a second window, focus, text only).
+// host: picking a picture or clip (the limits on real files and on a picture's pixels, the
+// working path shown, a refused pick), "Test Media" with its sources, and the media test window
+// (picture, clip, failures, closing, a second window, focus, text only).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { q, studioBrowser, toastText, rows } = require('./studio-page');
 const { wavBytes, pngBytes, storeMediaFile } = require('./media-fixture');
+const { hugePngBytes } = require('../../tools/fixtures/pictures');
+const { jpeg } = require('./picture-headers');
 
 const PNG = pngBytes(8, 6);
+const HUGE = hugePngBytes();
 const WAV = wavBytes(0.5);
 const MIB = 1024 * 1024;
 const BUILT_IN_PICTURE = 'media/classic-pub-trivia/cover-classic-pub-trivia.png';
@@ -169,6 +172,40 @@ test('studio media', async (t) => {
     assert.notEqual(second.url, first);
     assert.equal(await urlState(page, first), 'released');
     assert.equal(await urlState(page, second.url), 'loaded');
+  });
+
+  await t.test('a picture too large to decode is refused by its header, in a row and as the cover', async () => {
+    const tooLarge = (name) =>
+      `Image '${name}' exceeds the maximum picture size of 16384 pixels on a side and 50 million pixels (it is 20000 x 20000 pixels).`;
+    const cases = [
+      // [file name, bytes, refusal or null]
+      ['huge.png', HUGE, tooLarge('huge.png')],
+      ['huge.gif', HUGE, tooLarge('huge.gif')], // by its content, whatever its name
+      ['photo.jpg', jpeg(6000, 4000), null], // a 24-megapixel photo
+      ['broken.png', Buffer.from('not a picture at all'), null], // no header: taken as before
+    ];
+    for (const [name, buffer, refusal] of cases) {
+      await newPack(page, 'Sizes', [['image', 'media/kept/old.png']]);
+      const before = await held(page, 0);
+      await pick(page, 0, { name, mimeType: 'image/png', buffer });
+      const after = await held(page, 0);
+      if (refusal) {
+        assert.equal(await toastText(page), refusal, name);
+        assert.deepEqual(after, before, name);
+      } else {
+        assert.deepEqual([after.media, after.file], [`media/kept/${name}`, name], name);
+      }
+    }
+    await page.evaluate(() => {
+      switchCreatorTab('details');
+      creatorHasUnsavedChanges = false;
+      document.getElementById('toast').textContent = '';
+    });
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#creatorChooseCoverBtn')]);
+    await chooser.setFiles({ name: 'cover.png', mimeType: 'image/png', buffer: HUGE });
+    await page.waitForFunction(() => document.getElementById('toast').textContent !== '');
+    assert.equal(await toastText(page), tooLarge('cover.png'));
+    assert.deepEqual(await page.evaluate(() => [creatorCoverFile, creatorHasUnsavedChanges]), [null, false]);
   });
 
   await t.test('emptying the path removes the picked file; typing another path keeps it', async () => {

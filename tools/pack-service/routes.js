@@ -4,6 +4,7 @@
 // outside /api/ and are never written to the request log.
 
 const crypto = require('node:crypto');
+const { hugePngBytes } = require('../fixtures/pictures');
 
 const FAULTS = {
   download: [
@@ -19,7 +20,13 @@ const FAULTS = {
     'status-500', 'not-json', 'no-etag', 'slow', 'foreign-cover', 'http-cover', 'markup',
   ],
   release: ['none', 'update', 'required', 'latest', 'status-500', 'not-json', 'markup'],
+  cover: ['none', 'huge', 'endless', 'oversize'],
 };
+
+// The pace of the `endless` cover: far below the page's byte limit within its time limit.
+const TRICKLE = { bytes: 16 * 1024, ms: 50 };
+// The `oversize` cover: as fast as the client takes it.
+const FLOOD = { bytes: 1024 * 1024, ms: 0 };
 
 const REDIRECT_STATUSES = [302, 301, 307, 303, 308];
 const MAX_REDIRECTS_FAULT = 20;
@@ -235,15 +242,37 @@ function createHandler(state, listener) {
     send(res, REDIRECT_STATUSES[hop % REDIRECT_STATUSES.length], { Location: location }, '');
   }
 
-  function cover(res, id) {
+  /** A cover body that never ends, counted in `state.openCovers` until the client goes. */
+  function endlessCover(res, headers, pace) {
+    res.writeHead(200, { ...headers, 'Content-Type': 'image/png' });
+    state.openCovers.add(res);
+    res.on('close', () => state.openCovers.delete(res));
+    const next = () => {
+      if (res.destroyed) return;
+      if (res.write(Buffer.alloc(pace.bytes))) later(state, pace.ms, next);
+      else res.once('drain', next);
+    };
+    next();
+  }
+
+  function cover(req, res, id) {
     const pkg = state.packages.get(id);
     if (!pkg) return send(res, 404, { 'Content-Type': 'text/plain' }, 'no such cover');
+    const headers = { ...cors(req), 'Cross-Origin-Resource-Policy': 'cross-origin', 'Cache-Control': 'no-cache' };
+    // A cover fault hits the first published pack only: the other cards show what is normal.
+    const fault = id === state.packages.keys().next().value ? state.faults.cover : 'none';
+    if (fault === 'huge') {
+      if (!state.hugeCover) state.hugeCover = hugePngBytes();
+      return send(res, 200, { ...headers, 'Content-Type': 'image/png' }, state.hugeCover);
+    }
+    if (fault === 'endless') return endlessCover(res, headers, TRICKLE);
+    if (fault === 'oversize') return endlessCover(res, headers, FLOOD);
     const hue = parseInt(pkg.sha256.slice(0, 4), 16) % 360;
     const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="600" height="400" viewBox="0 0 600 400">`
       + `<rect width="600" height="400" fill="hsl(${hue},60%,35%)"/>`
       + `<circle cx="470" cy="110" r="70" fill="hsl(${(hue + 40) % 360},70%,60%)"/>`
       + `<text x="40" y="340" font-family="sans-serif" font-size="44" fill="#fff">${escapeXml(pkg.pack.name)}</text></svg>`;
-    send(res, 200, { 'Content-Type': 'image/svg+xml', 'Cross-Origin-Resource-Policy': 'cross-origin', 'Cache-Control': 'no-cache' }, svg);
+    send(res, 200, { ...headers, 'Content-Type': 'image/svg+xml' }, svg);
   }
 
   function control(req, res, url) {
@@ -269,6 +298,7 @@ function createHandler(state, listener) {
       for (const r of state.stalled) r.socket && r.socket.destroy();
       return sendJson(res, 200, { released: count });
     }
+    if (route === 'covers' && req.method === 'GET') return sendJson(res, 200, { open: state.openCovers.size });
     if (route === 'reset' && req.method === 'POST') {
       resetFaults(state);
       state.log.length = 0;
@@ -309,7 +339,7 @@ function createHandler(state, listener) {
       const pkg = state.packages.get(m[1]);
       return pkg ? servePackage(req, res, pkg, 'none') : sendJson(res, 404, { error: 'not_found' });
     }
-    if ((m = /^\/covers\/([^/]+)\.svg$/.exec(url.pathname))) return cover(res, m[1]);
+    if ((m = /^\/covers\/([^/]+)\.svg$/.exec(url.pathname))) return cover(req, res, m[1]);
     return sendJson(res, 404, { error: 'not_found' });
   };
 }
@@ -318,6 +348,7 @@ function resetFaults(state) {
   state.faults.download = 'none';
   state.faults.catalogue = 'none';
   state.faults.release = 'none';
+  state.faults.cover = 'none';
 }
 
 /** Runs `fn` after `ms`, unless the stand-in is shutting down. */

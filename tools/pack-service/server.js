@@ -21,7 +21,7 @@ const USAGE = `usage: node tools/pack-service/server.js [options]
   --state-dir DIR           where the run's certificates go (default: a temporary folder,
                             removed at exit)
   --fault ROUTE=NAME        start with a fault switched on (repeatable); ROUTE is download,
-                            catalogue or release
+                            catalogue, release or cover
   --big-pack-mib N          also publish "big-pack", a package of about N MiB
   --latest-version V        the release the notice route announces (default 1.1.0)
   --web-domain D            host of the release's download page (default noggintrix.app)
@@ -96,6 +96,8 @@ async function main() {
     faults: {},
     log: [],
     stalled: new Set(),
+    openCovers: new Set(),
+    hugeCover: null,
     timers: new Set(),
     origin: '',
     plainOrigin: '',

@@ -191,25 +191,34 @@ var CatalogueClient = (function () {
     return { status: 'ready', source, packs, fetchedAt, isStale: false };
   }
 
+  /** The catalogue answer's status, ETag and body text (none for 304 or a failing status). */
+  async function readCatalogueAnswer(response) {
+    const status = Number(response.status);
+    if (status === 304 || status < 200 || status > 299) return { status, etag: '', text: null };
+    const etag = response.headers && typeof response.headers.get === 'function' ? response.headers.get('ETag') : null;
+    return { status, etag: typeof etag === 'string' ? etag : '', text: await response.text() };
+  }
+
   /**
-   * Sends the request and reads the answer's body, both within `timeoutMs`: the abort signal
-   * stops the transfer, and the race keeps a fetch that ignores its signal from holding the load.
+   * Sends the request and reads the answer with `read(response, abort)`, both within `timeoutMs`:
+   * the abort signal stops the transfer (at the limit, or when `read` calls `abort`), and the
+   * race keeps a fetch that ignores its signal from holding its caller.
    */
-  function fetchWithin(fetchImpl, url, init, timeoutMs) {
+  function fetchWithin(fetchImpl, url, init, timeoutMs, read = readCatalogueAnswer) {
     const controller = typeof AbortController === 'function' ? new AbortController() : null;
+    const abort = () => {
+      if (controller) controller.abort();
+    };
     let timer = null;
     const expired = new Promise((_, reject) => {
       timer = setTimeout(() => {
-        if (controller) controller.abort();
+        abort();
         reject(new Failure(UNAVAILABLE));
       }, timeoutMs);
     });
     const exchange = (async () => {
       const response = await fetchImpl(url, { ...init, signal: controller ? controller.signal : undefined });
-      const status = Number(response.status);
-      if (status === 304 || status < 200 || status > 299) return { status, etag: '', text: null };
-      const etag = response.headers && typeof response.headers.get === 'function' ? response.headers.get('ETag') : null;
-      return { status, etag: typeof etag === 'string' ? etag : '', text: await response.text() };
+      return read(response, abort);
     })();
     exchange.catch(() => {}); // settled by the race; a late failure must not go unhandled
     return Promise.race([exchange, expired]).finally(() => clearTimeout(timer));
@@ -272,5 +281,7 @@ var CatalogueClient = (function () {
     return { serverUrl, load };
   }
 
-  return Object.freeze({ CACHE_KEY, createCatalogueClient, validatePayload, validatePack, isApprovedEtsyUrl });
+  return Object.freeze({
+    CACHE_KEY, DEFAULT_TIMEOUT_MS, createCatalogueClient, validatePayload, validatePack, isApprovedEtsyUrl, fetchWithin,
+  });
 })();

@@ -5,9 +5,11 @@
 //
 // Every value of a catalogue record goes into the page as text (textContent, setAttribute), never
 // as markup; the cover URL has already been held to the pack service's own https origin by the
-// catalogue client.
+// catalogue client, and the cover itself comes through CatalogueCovers, within its limits.
 //
 // Page-wide name offered here: CatalogueView.
+
+/* global CatalogueCovers */
 
 var CatalogueView = (function () {
   'use strict';
@@ -169,8 +171,15 @@ var CatalogueView = (function () {
     img.setAttribute('loading', 'lazy');
     img.setAttribute('decoding', 'async');
     img.setAttribute('alt', `${pack.name} cover`);
-    img.addEventListener('error', () => box.classList.add('cover-unavailable'), { once: true });
-    img.setAttribute('src', pack.coverUrl);
+    const unavailable = () => box.classList.add('cover-unavailable');
+    img.addEventListener('error', unavailable, { once: true });
+    CatalogueCovers.load(pack.coverUrl).then((src) => {
+      // Once shown (or refused by the engine) the picture no longer needs its blob.
+      const release = () => URL.revokeObjectURL(src);
+      img.addEventListener('load', release, { once: true });
+      img.addEventListener('error', release, { once: true });
+      img.setAttribute('src', src);
+    }, unavailable);
     box.appendChild(img);
     const badges = node('div', 'poster-cover-badges');
     badges.appendChild(node('span', 'poster-badge category', `🌐 ${pack.category}`));

@@ -5,7 +5,7 @@
 //
 // First of the package scripts (then package-zip.js, package-read.js, package-install.js,
 // package-export.js), all loaded before assets/storage.js, which adds `PackageDriverMethods` to
-// its driver. Needs assets/packs.js and assets/js/storage-files.js.
+// its driver. Needs assets/packs.js, assets/js/storage-files.js and assets/js/picture-size.js.
 
 var PackageFormat = (function () {
   const MANIFEST = 'manifest.json';
@@ -157,6 +157,9 @@ var PackageFormat = (function () {
       count += 1;
       total += size;
       if (size > MAX_BYTES) fail(MESSAGES.entryTooLarge(path));
+      // Read by content, whatever the name: the engine decodes a picture it is given as one.
+      const picture = PictureSize.check(path, bytes);
+      if (picture) fail(picture);
     }
     if (count > MAX_ENTRIES) fail(MESSAGES.tooManyEntries);
     if (total > MAX_BYTES) fail(MESSAGES.tooManyBytes);
@@ -198,14 +201,42 @@ var PackageFormat = (function () {
     return manifest;
   }
 
+  /** The bytes of a data: URL (base64 or percent-encoded), or null for any other value. */
+  function dataUrlBytes(value) {
+    if (typeof value !== 'string' || value.slice(0, 5).toLowerCase() !== 'data:') return null;
+    const comma = value.indexOf(',');
+    if (comma < 0) return null;
+    const body = value.slice(comma + 1);
+    let text;
+    if (/;base64$/i.test(value.slice(0, comma))) {
+      try {
+        text = atob(body.replace(/[\t\n\f\r ]/g, ''));
+      } catch (_) {
+        return null;
+      }
+    } else {
+      text = body.replace(/%([0-9a-f]{2})/gi, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+    }
+    return Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
+  }
+
+  /** A cover given inline as a data: URL is shown as it stands, so it is held to the picture limit too. */
+  function checkInlineCovers(quiz, manifest) {
+    for (const [file, record] of [[QUIZ, quiz], [MANIFEST, manifest]]) {
+      const refusal = PictureSize.check(`${file} coverImage`, dataUrlBytes(record.coverImage));
+      if (refusal) fail(refusal);
+    }
+  }
+
   /**
-   * Every test of an install, in order: entries, quiz.json, manifest.json. Answers the parsed
-   * quiz (run-time keys removed) and manifest; the first failing test raises its message.
+   * Every test of an install, in order: entries, quiz.json, manifest.json, inline covers. Answers
+   * the parsed quiz (run-time keys removed) and manifest; the first failing test raises its message.
    */
   function checkPackage(files) {
     checkEntries(files);
     const quiz = stripPackRuntimeKeys(checkQuiz(files));
     const manifest = checkManifest(files);
+    checkInlineCovers(quiz, manifest);
     return { quiz, manifest, id: manifest.id.trim() };
   }
 

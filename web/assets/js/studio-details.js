@@ -7,7 +7,7 @@
 // cannot make the preview fetch an outside address.
 
 /* global creatorRows, creatorEditingId, creatorSourceQuizId, creatorCoverFile, creatorCoverUrl, creatorCoverPath,
-   StudioEditor, saveCreatorDraft, showToast, validateMediaFile, getCoverArtUrl, resolveTheme, DEFAULT_THEME_ID,
+   StudioEditor, saveCreatorDraft, showToast, StudioMediaRules, getCoverArtUrl, resolveTheme, DEFAULT_THEME_ID,
    buildPosterCover, buildPosterBody, buildPosterMetaBar, posterElement, posterIconButton */
 
 var StudioDetails = (function () {
@@ -189,11 +189,13 @@ var StudioDetails = (function () {
     input.click();
   }
 
-  function onCoverChosen(event) {
+  async function onCoverChosen(event) {
     const input = event.target;
     const file = input.files && input.files[0];
     if (!file) return;
-    const check = validateMediaFile(file, 'image');
+    const check = await StudioMediaRules.checkPickedFile(file, 'image');
+    // A newer pick took this one's place while the file was read.
+    if (!input.files || input.files[0] !== file) return;
     if (!check.valid) {
       showToast(check.error);
       input.value = '';

@@ -1,7 +1,9 @@
 // The studio's rules for picked files and folder names: `validateMediaFile` tests a picked
-// picture or audio file by its name and size (the content is the presenter's business), and
-// `slugify` gives a text's folder-name form. Pure; the cover picker and the rows' media blocks
-// call them.
+// picture or audio file by its name and size, `checkPickedFile` adds a picture's pixel size read
+// from its header (assets/js/picture-size.js), and `slugify` gives a text's folder-name form.
+// The cover picker and the rows' media blocks call them.
+
+/* global PictureSize */
 
 var StudioMediaRules = (function () {
   const MIB = 1024 * 1024;
@@ -37,6 +39,23 @@ var StudioMediaRules = (function () {
     return { valid: true };
   }
 
+  /**
+   * `validateMediaFile`, then for a picture its width and height from the file's header: one too
+   * large to decode is refused as a file too large is. Answers the same kind of record, later.
+   */
+  async function checkPickedFile(file, expectedType) {
+    const check = validateMediaFile(file, expectedType);
+    if (!check.valid || expectedType === 'audio' || typeof file.arrayBuffer !== 'function') return check;
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer()); // at most the 5 MiB just tested
+    } catch (_) {
+      return check; // unreadable now: the save reports it as it always has
+    }
+    const refusal = PictureSize.check(file.name, bytes);
+    return refusal ? { valid: false, error: refusal } : check;
+  }
+
   /** Lower case, blanks to "-", only a-z 0-9 _ -, no doubled "-"; leading and trailing "-" stay. */
   function slugify(text) {
     return String(text === undefined || text === null ? '' : text)
@@ -47,7 +66,9 @@ var StudioMediaRules = (function () {
       .replace(/-{2,}/g, '-');
   }
 
-  return Object.freeze({ IMAGE_MAX_BYTES: KINDS.image.maxBytes, AUDIO_MAX_BYTES: KINDS.audio.maxBytes, validateMediaFile, slugify });
+  return Object.freeze({
+    IMAGE_MAX_BYTES: KINDS.image.maxBytes, AUDIO_MAX_BYTES: KINDS.audio.maxBytes, validateMediaFile, checkPickedFile, slugify,
+  });
 })();
 
 var validateMediaFile = StudioMediaRules.validateMediaFile;

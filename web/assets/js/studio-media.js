@@ -1,14 +1,15 @@
 // The media block of the studio's question rows: picking a row's picture or clip (tested by
-// StudioMediaRules, shown under a working path until the save stores it), "Test Media", and the
-// media test window `showMediaModal`; emptying a row's path field removes its picked file. It
-// listens on the question list that studio-questions.js draws, for the media block only.
+// StudioMediaRules, a picture also by its header, shown under a working path until the save
+// stores it), "Test Media", and the media test window `showMediaModal`; emptying a row's path
+// field removes its picked file. It listens on the question list that studio-questions.js draws,
+// for the media block only.
 //
 // The test window plays a clip through QuestionClip, the page's one loader of clips into
 // `blob:` URLs, and lets go of it when the window closes or a newer one replaces it.
 //
 // Page-wide names: showMediaModal, StudioMedia (bind, workingPath, testRowMedia, closeMediaModal).
 
-/* global creatorRows, creatorEditingId, StudioEditor, StudioDetails, validateMediaFile, slugify, saveCreatorDraft,
+/* global creatorRows, creatorEditingId, StudioEditor, StudioDetails, StudioMediaRules, slugify, saveCreatorDraft,
    showToast, packFileUrl, QuestionClip, DialogFocus, isRepeatClick */
 
 var StudioMedia = (function () {
@@ -68,11 +69,14 @@ var StudioMedia = (function () {
     chooser.click();
   }
 
-  function onPicked(chooser) {
-    const row = rowAt(Number(chooser.dataset.index));
+  async function onPicked(chooser) {
+    const index = Number(chooser.dataset.index);
+    const row = rowAt(index);
     const file = chooser.files && chooser.files[0];
     if (!row || !file) return;
-    const check = validateMediaFile(file, row.type === 'music' ? 'audio' : 'image');
+    const check = await StudioMediaRules.checkPickedFile(file, row.type === 'music' ? 'audio' : 'image');
+    // The file was read meanwhile: a newer pick or a redrawn list has taken this one's place.
+    if (!chooser.isConnected || rowAt(index) !== row || !chooser.files || chooser.files[0] !== file) return;
     if (!check.valid) {
       showToast(check.error);
       chooser.value = '';
