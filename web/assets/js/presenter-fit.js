@@ -26,6 +26,7 @@ var PresenterFit = (function () {
   /** The screen's size when it was last fitted, so only a real change of room fits again. */
   let fittedWidth = -1;
   let fittedHeight = -1;
+  let awaitedPicture = null;
 
   function questionBody() {
     return el.questionCard ? el.questionCard.querySelector('.question-body') : null;
@@ -62,11 +63,13 @@ var PresenterFit = (function () {
     return found;
   }
 
-  /** A picture still loading changes a stacked layout's room once it arrives. */
+  /** A picture still loading changes a stacked layout's room once it arrives (one wait per picture). */
   function refitWhenPictureLoads() {
     const picture = el.questionImageArea ? el.questionImageArea.querySelector('img') : null;
-    if (!picture || picture.complete) return;
+    if (!picture || picture.complete || picture === awaitedPicture) return;
+    awaitedPicture = picture;
     picture.addEventListener('load', () => {
+      if (awaitedPicture === picture) awaitedPicture = null;
       if (picture.isConnected && picture.closest('.question-body') === questionBody()) fitQuestion();
     }, { once: true });
   }
