@@ -1,16 +1,21 @@
 'use strict';
 // On demand, not a test: renders every presenter screen in each of the six themes into PNG files
-// for a person to look at (node tests/web/shoot-presenter-themes.js [--width=N] [out-dir] [theme…]),
+// for a person to look at
+//   node tests/web/shoot-presenter-themes.js [--width=N] [--height=N] [out-dir] [theme…]
 // with one contact sheet per theme (sheet-<theme>.png).
 //
 // The real main page runs over the fake host with a small stored pack. Screens the flow reaches
 // by itself (setup, welcome, question, break) are reached through it; the Get Ready number, the
 // timer ring, the category badge and the answers, score and final screens are filled with a
-// fixture DOM where their own modules are absent or draw differently, so every look shows.
+// fixture DOM where their own modules are absent or draw differently, so every look shows. The
+// crowded screens (the longest question with the longest choices, with a picture and with a clip,
+// twelve teams with 30-character names and a long pack name) show how each theme fits them.
 
 const fs = require('node:fs');
 const path = require('node:path');
 const { openPresenter, openPack, question } = require('./presenter-page');
+const { pngBytes, wavBytes, storeMediaFile } = require('./media-fixture');
+const { LONG_QUESTION, longOption, LONG_TEAM_NAMES, LONG_PACK_NAME } = require('./presenter-fit-fixture');
 
 const THEMES = ['noggintrix-classic', 'classroom', 'kids-party', 'neon-stage', 'disco', 'corporate'];
 let VIEWPORT = { width: 1280, height: 800 };
@@ -30,8 +35,24 @@ const PACK = {
     question(1, 'What is the longest river in Africa?', { answer: 'The Nile' }),
     question(2, 'How many strings does a standard violin have?', { answer: 'Four' }),
     question(3, 'What gas do plants take in from the air?', { answer: 'Carbon dioxide' }),
+    question(4, LONG_QUESTION, {
+      type: 'mc', answer: 'A', category: 'Ancient History',
+      options: { A: longOption('A'), B: longOption('B'), C: longOption('C'), D: longOption('D') },
+    }),
+    question(4, LONG_QUESTION, { type: 'image', category: 'World Geography', media: 'media/picture.png' }),
+    question(4, LONG_QUESTION, { type: 'music', category: 'Music', media: 'media/clip.wav' }),
   ],
 };
+
+/** Shows the question at (round position 3, `index`), waiting for its picture when it has one. */
+async function showCrowdedQuestion(page, index) {
+  await page.evaluate((i) => {
+    currentRound = 3;
+    currentIndex = i;
+    renderQuestionContent();
+  }, index);
+  await page.waitForFunction(() => [...el.questionImageArea.querySelectorAll('img')].every((img) => img.complete));
+}
 
 /** Sets the theme as the host would on the setup screen (a manual choice lasts the run). */
 function chooseTheme(page, theme) {
@@ -247,6 +268,33 @@ const SCREENS = {
     });
     await page.evaluate(() => Fireworks.stop());
   },
+  async longChoices(page) {
+    await showCrowdedQuestion(page, 0);
+  },
+  async longPicture(page) {
+    await showCrowdedQuestion(page, 1);
+  },
+  async longAudio(page) {
+    await showCrowdedQuestion(page, 2);
+  },
+  async crowdedFinal(page) {
+    await page.evaluate(([names, packName]) => {
+      teams = names;
+      // Distinct totals for the podium, then a shared rank in the grid.
+      roundScores = new Map(names.map((name, i) => [name, [12 - i, i === 5 ? 6 : 5]]));
+      document.getElementById('currentQuizName').textContent = packName;
+      AppRouter.navigate('final');
+      el.tiebreakBanner.hidden = false;
+      Fireworks.stop();
+    }, [LONG_TEAM_NAMES, LONG_PACK_NAME]);
+  },
+  async crowdedSetup(page) {
+    await page.evaluate(() => {
+      AppRouter.navigate('setup');
+      renderTeamChips();
+      el.teamList.scrollIntoView({ block: 'center' });
+    });
+  },
 };
 
 /** One sheet per theme with every shot at half size, for looking at them side by side. */
@@ -259,7 +307,7 @@ async function contactSheets(page, outDir, themes) {
       return `<figure><img src="data:image/png;base64,${data}"><figcaption>${name}</figcaption></figure>`;
     }).join('');
     await page.setContent(`<style>body{margin:0;display:grid;grid-template-columns:repeat(2,640px);background:#888;font:12px sans-serif}
-      figure{margin:0;position:relative}img{width:640px;height:400px;display:block}
+      figure{margin:0;position:relative}img{width:640px;height:auto;display:block}
       figcaption{position:absolute;left:4px;top:4px;background:#000;color:#fff;padding:1px 4px}</style>${cells}`);
     const file = path.join(outDir, `sheet-${theme}.png`);
     await page.screenshot({ path: file, fullPage: true });
@@ -272,7 +320,9 @@ async function shoot(outDir, themes) {
   const t = { after: (fn) => cleanups.push(fn) };
   const cleanups = [];
   try {
-    const { page, pageErrors } = await openPresenter(t, { packs: { friday: PACK } });
+    const { host, page, pageErrors } = await openPresenter(t, { packs: { friday: PACK } });
+    storeMediaFile(host, 'friday', 'media/picture.png', pngBytes(800, 600));
+    storeMediaFile(host, 'friday', 'media/clip.wav', wavBytes(1));
     await page.setViewportSize(VIEWPORT);
     await page.addStyleTag({ content: 'body, body * { transition: none !important; }' });
     await openPack(page, 'friday');
@@ -286,7 +336,13 @@ async function shoot(outDir, themes) {
         await page.screenshot({ path: file });
         process.stdout.write(`${file}\n`);
       }
-      await page.evaluate(() => { Fireworks.stop(); AppRouter.navigate('setup'); });
+      await page.evaluate(() => {
+        Fireworks.stop();
+        teams = [];
+        renderTeamChips();
+        document.getElementById('currentQuizName').textContent = currentQuizName;
+        AppRouter.navigate('setup');
+      });
     }
     if (pageErrors.length) process.stderr.write(`page errors:\n${pageErrors.join('\n')}\n`);
     await contactSheets(page, outDir, themes);
@@ -297,9 +353,12 @@ async function shoot(outDir, themes) {
 
 if (require.main === module) {
   const args = process.argv.slice(2);
-  const width = args.find((a) => a.startsWith('--width='));
-  if (width) VIEWPORT = { ...VIEWPORT, width: Number(width.slice('--width='.length)) };
-  const [outDir = '/tmp/presenter-shots', ...picked] = args.filter((a) => a !== width);
+  const size = (name) => {
+    const arg = args.find((a) => a.startsWith(`--${name}=`));
+    return arg ? Number(arg.slice(name.length + 3)) : VIEWPORT[name];
+  };
+  VIEWPORT = { width: size('width'), height: size('height') };
+  const [outDir = '/tmp/presenter-shots', ...picked] = args.filter((a) => !a.startsWith('--'));
   shoot(outDir, picked.length ? picked : THEMES).catch((error) => {
     process.stderr.write(`${error.stack || error}\n`);
     process.exitCode = 1;

@@ -435,7 +435,7 @@ bindAbout();
 bindTopBar();
 for (const part of [SetupScreen, PresenterFlow, PresenterKeys, TeamList, PresenterAnswers, PresenterScores,
   PresenterResults]) part.bind();
-for (const part of [PresenterMedia, PresenterTimer, PresenterCountdown]) part.bind();
+for (const part of [PresenterMedia, PresenterFit, PresenterTimer, PresenterCountdown]) part.bind();
 
 // The shell's own start at the end of loading normally binds the sidebar; this covers a page
 // whose shell module is not there (a second call changes nothing).

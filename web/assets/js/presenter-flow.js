@@ -15,7 +15,7 @@
 /* global el, AppRouter, SetupScreen, roundQuestions, nextPlayableRound, showToast, updateTheme, teams,
    isPreviewMode, triggerQuestionFlow, stopTimer, stopSplashCountdown, startQuestionTiming, renderCategoryBadge,
    renderMedia, pauseQuestionClip, clearQuestionClip, showAnswers, showScoreEntry, clearRoundScores,
-   buildLeaderboard, buildFallbackScoringGuide, endPreviewForReturnToStart */
+   buildLeaderboard, buildFallbackScoringGuide, endPreviewForReturnToStart, PresenterFit */
 
 var currentRound = 0;
 var currentIndex = 0;
@@ -144,6 +144,7 @@ var PresenterFlow = (function () {
     renderMedia(question);
     if (el.questionScreen) el.questionScreen.dataset.questionType = text(question.type);
     AppRouter.navigate('question');
+    if (typeof PresenterFit !== 'undefined') PresenterFit.fitQuestion();
     startQuestionTiming(question);
   }
 

@@ -13,6 +13,9 @@ var PresenterResults = (function () {
   const PLACEHOLDER_CLASS = 'is-placeholder';
   const SHARED_CLASS = 'is-shared';
   const POINTS = 'pts';
+  // Longer names take the podium's smaller size, so that up to 30 characters read whole in two lines.
+  const LONG_NAME_LENGTH = 16;
+  const LONG_CLASS = 'is-long';
   const GRID_SCROLL_DELAY_MS = 3000;
   const GRID_SCROLL_STEP_MS = 30;
   const GRID_SCROLL_STEP_PX = 0.5;
@@ -49,15 +52,27 @@ var PresenterResults = (function () {
 
   // ---- Podium --------------------------------------------------------------------------------
 
+  function isLong(name) {
+    return name.length > LONG_NAME_LENGTH;
+  }
+
+  function nameOf(name) {
+    const element = node('div', 'podium-name', name);
+    element.classList.toggle(LONG_CLASS, isLong(name));
+    return element;
+  }
+
   /** One name, or for a shared rank every name in a window that scrolls through them (twice, so the loop joins). */
   function namesOf(group) {
     const names = group.entries.map((entry) => entry.name);
-    if (names.length === 1) return node('div', 'podium-name', names[0]);
+    if (names.length === 1) return nameOf(names[0]);
     const frame = node('div', `podium-names ${SHARED_CLASS}`);
+    // The window is as tall as two lines when any of its names needs them.
+    frame.classList.toggle(LONG_CLASS, names.some(isLong));
     frame.setAttribute('aria-label', names.join(', '));
     const track = node('div', 'podium-names-track');
     track.setAttribute('aria-hidden', 'true');
-    for (const name of [...names, ...names]) track.append(node('span', 'podium-name', name));
+    for (const name of [...names, ...names]) track.append(nameOf(name));
     frame.append(track);
     return frame;
   }
