@@ -44,7 +44,7 @@ test('the host names the installed families; the stacks keep only those and thei
       return { status: response.status, type: response.headers.get('Content-Type'), size: bytes.length,
         loaded: loaded.map((f) => [f.family, f.status]), drawn: document.fonts.check('16px "${OWN_FACE}"', '\u24d8') };`);
     assert.deepEqual(face, { status: 200, type: 'font/ttf', size: fs.statSync(FACE_FILE).size,
-      loaded: [['${OWN_FACE}', 'loaded']], drawn: true });
+      loaded: [[OWN_FACE, 'loaded']], drawn: true });
   } finally {
     await app.close();
     fs.rmSync(dataHome, { recursive: true, force: true });
