@@ -156,7 +156,15 @@ test('the page\'s own face draws its characters on the page, the stacks trimmed 
   const families = execFileSync('fc-list', ['-f', '%{family}\n'], { encoding: 'utf8' }).toLowerCase().split(/[,\n]/);
   env.host.registerCommand('find_font_families', (args) => args.families.filter((name) => families.includes(name.toLowerCase())));
   await openMainPage(env.page);
-  await env.page.evaluate(() => openCreatorNew());
+  // The fullscreen button sits on the presenter's screens; a copy is drawn beside the studio's heading.
+  await env.page.evaluate(async () => {
+    openCreatorNew();
+    const button = document.getElementById('fullscreenButton').cloneNode(true);
+    button.id = 'fullscreenButtonCopy';
+    document.getElementById('creatorScreen').prepend(button);
+    void document.body.offsetHeight;
+    await document.fonts.ready;
+  });
   const session = await env.page.context().newCDPSession(env.page);
   await session.send('DOM.enable');
   await session.send('CSS.enable');
@@ -166,12 +174,6 @@ test('the page\'s own face draws its characters on the page, the stacks trimmed 
     const { fonts } = await session.send('CSS.getPlatformFontsForNode', { nodeId });
     return fonts;
   };
-  // The fullscreen button sits on the presenter's screens; it is drawn here on its own.
-  await env.page.evaluate(() => {
-    const button = document.getElementById('fullscreenButton').cloneNode(true);
-    button.id = 'fullscreenButtonCopy';
-    document.getElementById('creatorScreen').prepend(button);
-  });
   for (const selector of ['#creatorTabDetails h2', '#fullscreenButtonCopy']) {
     const fonts = await fontsOf(selector);
     // The shipped face is the page's only web font: the one custom font drawing one glyph.
