@@ -9,7 +9,7 @@
 namespace nx {
 
 std::string_view content_type_for_path(std::string_view path) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kTypes{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kTypes{{
       {"css", "text/css; charset=utf-8"},
       {"gif", "image/gif"},
       {"htm", "text/html; charset=utf-8"},
@@ -24,6 +24,7 @@ std::string_view content_type_for_path(std::string_view path) {
       {"mp3", "audio/mpeg"},
       {"png", "image/png"},
       {"svg", "image/svg+xml"},
+      {"ttf", "font/ttf"},
       {"txt", "text/plain; charset=utf-8"},
       {"wav", "audio/wav"},
       {"webp", "image/webp"},

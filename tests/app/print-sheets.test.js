@@ -1,7 +1,7 @@
 // The answer sheets in the real binary: the two print commands without and with the sheet
 // window, Print Sheets pressed twice, the print dialog driven under Xvfb to GTK's "Print to
-// File" (one A4 portrait page per sheet, read back with poppler), a close while the dialog is
-// open, and the sheet window outliving main.
+// File" (one A4 portrait page per sheet, each filled to its foot, read back with poppler), a
+// close while the dialog is open, and the sheet window outliving main.
 'use strict';
 
 const test = require('node:test');
@@ -32,15 +32,15 @@ async function waitFor(what, check, tries = 150) {
   throw new Error(`never happened: ${what}`);
 }
 
-// Makes a pack active in the page as the loader would (rounds 1, 3 and 4; none in round 2) and
-// presses Print Sheets.
-async function pressPrintSheets(app, name, presses = 1) {
+// Makes a pack active in the page as the loader would (by default rounds 1, 3 and 4; none in
+// round 2) and presses Print Sheets. `rounds` maps a round number to its question count.
+async function pressPrintSheets(app, name, presses = 1, rounds = { 1: 10, 3: 11, 4: 20 }) {
   await app.eval(`
     const q = (round) => ({ round, type: 'text', question: 'q', answer: 'a', media: '', options: {} });
-    questions = [...Array(10).fill(1), ...Array(11).fill(3), ...Array(20).fill(4)].map(q);
+    questions = Object.entries(arguments[2]).flatMap(([round, count]) => Array(count).fill(Number(round))).map(q);
     currentQuizName = arguments[0];
     for (let i = 0; i < arguments[1]; i++) printDynamicAnswerSheets();
-    return true;`, name, presses);
+    return true;`, name, presses, rounds);
 }
 
 // Switches the driver to the sheet window once it exists and has drawn its sheets.
@@ -71,15 +71,18 @@ test('without the sheet window: print_pdf names the fault, close_print_window ha
 test('Print Sheets twice opens one window; its dialog prints one A4 portrait page per sheet to a PDF', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-print-'));
   const name = 'Pub & "Night" <b>#1</b>';
+  // A short round (its sheet still fills its page) and the widest round label, "Round 1000 of 1000".
+  const rounds = { 1: 10, 3: 11, 4: 20, 1000: 5 };
+  const counts = Array.from({ length: 1000 }, (_, i) => rounds[i + 1] || 0);
   // GTK's "Print to File" writes output.pdf into the working folder unless told otherwise.
   const app = await startApp({ cwd: dir });
   try {
-    await pressPrintSheets(app, name, 2);
+    await pressPrintSheets(app, name, 2, rounds);
     const main = await toSheetWindow(app);
     const sheet = await app.eval(`return { url: location.href, titles: [...document.querySelectorAll('.print-page h1')].map((h) => h.textContent),
       windows: await nxHost.window.getAll() };`);
-    assert.equal(sheet.url, `noggintrix://localhost/assets/printable_answer_sheet.html?quiz=${encodeURIComponent(name)}&rounds=10,0,11,20`);
-    assert.deepEqual(sheet.titles, [name, name, name]);
+    assert.equal(sheet.url, `noggintrix://localhost/assets/printable_answer_sheet.html?quiz=${encodeURIComponent(name)}&rounds=${counts.join(',')}`);
+    assert.deepEqual(sheet.titles, [name, name, name, name]);
     assert.deepEqual(sheet.windows, [{ label: 'main' }, { label: SHEET_LABEL }]);
     assert.equal((await app.command('GET', '/window/handles')).length, 2);
 
@@ -92,12 +95,14 @@ test('Print Sheets twice opens one window; its dialog prints one A4 portrait pag
     assert.equal(printDialogs(), 0, 'the second request while the dialog was open opened no second dialog');
 
     const info = execFileSync('pdfinfo', ['-f', '1', '-l', '99', pdf]).toString();
-    assert.match(info, /^Pages:\s+3$/m);
+    assert.match(info, /^Pages:\s+4$/m);
     const sizes = info.match(/^Page\s+\d+ size:.*$/gm);
-    assert.equal(sizes.length, 3);
+    assert.equal(sizes.length, 4);
     for (const size of sizes) assert.match(size, /595(\.\d+)? x 841\.89|595(\.\d+)? x 842/);
     const pages = execFileSync('pdftotext', [pdf, '-']).toString().split('\f').filter((p) => p.trim());
-    assert.deepEqual(pages.map((p) => (p.match(/Round \d of \d/g) || []).join()), ['Round 1 of 4', 'Round 3 of 4', 'Round 4 of 4']);
+    // Each round's label on its own page, on one line.
+    assert.deepEqual(pages.map((p) => (p.match(/Round \d+ of \d+/g) || []).join()),
+      ['Round 1 of 1000', 'Round 3 of 1000', 'Round 4 of 1000', 'Round 1000 of 1000']);
     // Every word lies inside 15 mm margins (42.5 pt of 595.3) left and right, give or take half a point.
     const words = [...execFileSync('pdftotext', ['-bbox', pdf, '-']).toString().matchAll(/xMin="([\d.]+)"[^>]*xMax="([\d.]+)"/g)];
     assert.ok(words.length > 100);
@@ -105,7 +110,15 @@ test('Print Sheets twice opens one window; its dialog prints one A4 portrait pag
       `${Math.min(...words.map((w) => Number(w[1])))} .. ${Math.max(...words.map((w) => Number(w[2])))}`);
     // Upper-case headers come back letter-spaced; the question numbers do not.
     const numbers = pages.map((p) => p.match(/^\d+$/gm).map(Number).sort((a, b) => a - b).join());
-    assert.deepEqual(numbers, [10, 11, 20].map((n) => Array.from({ length: n }, (_, i) => i + 1).join()));
+    assert.deepEqual(numbers, [10, 11, 20, 5].map((n) => Array.from({ length: n }, (_, i) => i + 1).join()));
+    // Each sheet fills its page: the footer's note stands in the lowest tenth of every page.
+    const bboxPages = execFileSync('pdftotext', ['-bbox', pdf, '-']).toString().split('</page>').filter((p) => p.includes('<word'));
+    assert.equal(bboxPages.length, 4);
+    for (const [i, text] of bboxPages.entries()) {
+      const height = Number(text.match(/<page width="[\d.]+" height="([\d.]+)"/)[1]);
+      const note = text.match(/yMin="([\d.]+)"[^>]*>Please<\/word>/);
+      assert.ok(note && Number(note[1]) > height * 0.9, `page ${i + 1}: the footer's note at ${note && note[1]} of ${height}`);
+    }
 
 
     await app.command('POST', '/window', { handle: main });

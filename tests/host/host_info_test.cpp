@@ -117,6 +117,8 @@ TEST(PageFiles, ServedWithTypesAndUnknownKeysAre404) {
       {"/noggintrix-trivia.html", 200, "text/html; charset=utf-8"},
       {"/assets/js/config.js", 200, "text/javascript; charset=utf-8"},
       {"/assets/fflate.js", 200, "text/javascript; charset=utf-8"},
+      {"/assets/fonts/noggintrix-symbols.ttf", 200, "font/ttf"},
+      {"/assets/fonts/OFL.txt", 200, "text/plain; charset=utf-8"},
       {"/missing.html", 404, "text/plain; charset=utf-8"},
       {"/", 404, "text/plain; charset=utf-8"},
       {"/NOGGINTRIX-TRIVIA.HTML", 404, "text/plain; charset=utf-8"},

@@ -49,15 +49,19 @@ test('the main page lays Home out with the host\'s answer; no answer or a refusa
     const root = getComputedStyle(document.documentElement);
     return ['--nx-interface-font', '--nx-system-fonts', '--nx-display-font'].map((name) => root.getPropertyValue(name).trim());
   });
-  const whole = ['Arial, Helvetica, sans-serif', '"Segoe UI", -apple-system, BlinkMacSystemFont, Roboto, "Helvetica Neue", Arial, sans-serif',
-    'Georgia, serif'];
+  const whole = ['Arial, Helvetica, "Noggintrix Symbols", sans-serif',
+    '"Segoe UI", -apple-system, BlinkMacSystemFont, Roboto, "Helvetica Neue", Arial, "Noggintrix Symbols", sans-serif',
+    'Georgia, "Noggintrix Symbols", serif'];
 
   env.host.registerCommand('find_font_families', (args) => args.families.filter((name) => name === 'Arial'));
   await openMainPage(env.page);
-  assert.deepEqual(await stacks(), ['Arial, sans-serif', 'Arial, sans-serif', 'serif']);
+  // The page's own face (its @font-face) is never asked about and stays where the sheet put it.
+  assert.deepEqual(await stacks(), ['Arial, "Noggintrix Symbols", sans-serif', 'Arial, "Noggintrix Symbols", sans-serif',
+    '"Noggintrix Symbols", serif']);
   const asked = env.host.callsOf('invoke').filter((call) => call.args[0] === 'find_font_families');
   assert.equal(asked.length, 1);
-  assert.ok(asked[0].args[1].families.includes('Segoe UI') && !asked[0].args[1].families.includes('sans-serif'));
+  const families = asked[0].args[1].families;
+  assert.ok(families.includes('Segoe UI') && !families.includes('sans-serif') && !families.includes('Noggintrix Symbols'));
 
   for (const answer of [() => new Promise(() => {}), () => { throw 'The command could not be started.'; }]) {
     env.host.registerCommand('find_font_families', answer);
@@ -96,6 +100,6 @@ test('the body is not drawn before the host has answered: nothing is laid out wi
   await env.page.waitForFunction(() => AppRouter.activeScreen === 'home');
   assert.ok(await bodyDrawn(env.page));
   assert.equal(await env.page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--nx-display-font').trim()),
-    'serif');
+    '"Noggintrix Symbols", serif');
   assert.deepEqual(env.pageErrors, []);
 });

@@ -140,6 +140,30 @@ test('the Player List card: add, duplicates, remove, remove all, stored and rest
   assert.deepEqual(pageErrors, []);
 });
 
+test('a team name counts what a person sees: 29 graphemes of emoji and words fit, 31 are refused', async (t) => {
+  const { page, pageErrors } = await start(t);
+  await openPack(page, 'night');
+  const unicorn = '🦄🌈 Unicorn Rainbow Sparkles 🎉'; // 29 graphemes, 32 UTF-16 units
+  assert.equal(await page.getAttribute('#teamNameInput', 'maxlength'), null);
+  await page.fill('#teamNameInput', unicorn);
+  await page.click('#addTeamBtn');
+  assert.deepEqual((await chips(page)).names, [unicorn]);
+
+  // Typing on past the limit: the 31st grapheme does not go in.
+  await page.type('#teamNameInput', `${'x'.repeat(29)}🎉🎈`);
+  assert.equal(await page.inputValue('#teamNameInput'), `${'x'.repeat(29)}🎉`);
+  await page.press('#teamNameInput', 'Enter');
+  assert.deepEqual((await chips(page)).names, [unicorn, `${'x'.repeat(29)}🎉`]);
+
+  // A name past the limit that reaches the check all the same is refused with the usual line.
+  const tooLong = `${unicorn}!!`;
+  await page.evaluate((name) => { el.teamNameInput.value = name; }, tooLong);
+  await page.click('#addTeamBtn');
+  assert.equal(await page.textContent('#toast'), 'A player or team name can be at most 30 characters long.');
+  assert.deepEqual((await chips(page)).names, [unicorn, `${'x'.repeat(29)}🎉`]);
+  assert.deepEqual(pageErrors, []);
+});
+
 test('a stored list that is damaged or hand-edited starts with the names it can hold', async (t) => {
   const { page, pageErrors } = await start(t, { storage: { [TEAMS_KEY]: JSON.stringify([' A ', 'A', '', 7, 'B', 'x'.repeat(31)]) } });
   await openPack(page, 'night');

@@ -151,3 +151,38 @@ test('the stored Player List is read back as names the card could have made', ()
   ctx.saveTeams();
   assert.deepEqual(hostValue(ctx.teams), ['Kept']);
 });
+
+test('a team name\'s length is what a person sees: grapheme clusters, not UTF-16 units', () => {
+  const { Scoring } = loadScoring();
+  const unicorn = '🦄🌈 Unicorn Rainbow Sparkles 🎉'; // 29 graphemes, 32 UTF-16 units
+  const family = '👨‍👩‍👧‍👦'; // one grapheme of 11 units
+  const cases = [
+    [unicorn, unicorn],
+    [`  ${unicorn}  `, unicorn],
+    [`${unicorn}!`, `${unicorn}!`],
+    [`${unicorn}!!`, null],
+    [family.repeat(30), family.repeat(30)],
+    [family.repeat(31), null],
+    ['e\u0301'.repeat(30), 'e\u0301'.repeat(30)],
+    ['x'.repeat(31), null],
+    ['', null],
+  ];
+  for (const [typed, kept] of cases) assert.equal(Scoring.cleanTeamName(typed), kept, typed);
+});
+
+test('the name field gives way where the text was put in, as a length limit would', () => {
+  const { Scoring } = loadScoring();
+  const x29 = 'x'.repeat(29);
+  const cases = [
+    // [field text, caret, fitted text, fitted caret]
+    [`${x29}🎉`, 31, `${x29}🎉`, 31],
+    [`${x29}🎉🎈`, 33, `${x29}🎉`, 31],
+    // pasted in the middle: the end of the paste gives way, the text after the caret stays
+    [`ab${'y'.repeat(40)}cd`, 42, `ab${'y'.repeat(26)}cd`, 28],
+    [`🦄${'y'.repeat(30)}`, 2, 'y'.repeat(30), 0],
+    ['👨‍👩‍👧‍👦'.repeat(31), 341, '👨‍👩‍👧‍👦'.repeat(30), 330],
+  ];
+  for (const [value, caret, fitted, fittedCaret] of cases) {
+    assert.deepEqual(hostValue(Scoring.fitTeamNameField(value, caret)), { value: fitted, caret: fittedCaret }, value);
+  }
+});

@@ -4,6 +4,7 @@
 // weight it draws: on a desktop without them that is a good part of the first drawing's time, for
 // names that never draw anything. The host says which families are there (`find_font_families`);
 // a family it has keeps its place, so what is drawn is the same. Without an answer nothing changes.
+// A family the sheets bring themselves (`@font-face`) is never asked about and always stays.
 // The body is not drawn until then (the root's `nx-starting` class): a drawing with the whole
 // stacks would be thrown away by the trim, and costs about what the trim saves.
 //
@@ -64,10 +65,19 @@ var FontStacks = (function () {
     return property.startsWith('--') && property.includes('font');
   }
 
-  /** Calls `visit(style, property)` for every font stack of the page's own sheets. */
-  function eachStack(visit) {
+  function isFontFace(rule) {
+    return typeof CSSFontFaceRule !== 'undefined' && rule instanceof CSSFontFaceRule;
+  }
+
+  /** Calls `visit(style, property)` for every font stack of the page's own sheets and
+   * `own(family)` for every family a sheet brings itself. */
+  function eachStack(visit, own) {
     const walk = (rules) => {
       for (const rule of rules) {
+        if (isFontFace(rule)) {
+          own(familyOf(rule.style.getPropertyValue('font-family')));
+          continue;
+        }
         if (rule.cssRules) walk(rule.cssRules);
         const style = rule.style;
         if (!style) continue;
@@ -89,19 +99,21 @@ var FontStacks = (function () {
     }
   }
 
-  /** Every stack as [style, property], found once: the walk is the costly part of a trim. */
+  /** Every stack as [style, property] and the sheets' own families, found once: the walk is the
+   * costly part of a trim. */
   function pageStacks() {
     const stacks = [];
-    eachStack((style, property) => stacks.push([style, property]));
-    return stacks;
+    const own = new Set();
+    eachStack((style, property) => stacks.push([style, property]), (family) => own.add(family));
+    return { stacks, own };
   }
 
-  function namedFamilies(stacks) {
+  function namedFamilies(stacks, own) {
     const names = new Set();
     for (const [style, property] of stacks) {
       for (const entry of familiesOf(style.getPropertyValue(property))) {
         const family = familyOf(entry);
-        if (family !== '') names.add(family);
+        if (family !== '' && !own.has(family)) names.add(family);
       }
     }
     return Array.from(names).slice(0, MAX_FAMILIES);
@@ -122,8 +134,8 @@ var FontStacks = (function () {
     if (!trimmed) {
       trimmed = Promise.resolve().then(async () => {
         const host = window.nxHost;
-        const stacks = pageStacks();
-        const families = namedFamilies(stacks);
+        const { stacks, own } = pageStacks();
+        const families = namedFamilies(stacks, own);
         if (!host || typeof host.invoke !== 'function' || families.length === 0) return;
         const installed = await host.invoke(COMMAND, { families });
         if (!Array.isArray(installed)) return;

@@ -1,5 +1,5 @@
 // The arithmetic of a quiz night's results, free of the page: team names as the Player List keeps
-// them, a score as typed into a field, the leaderboard's order, ranks and round badges, the
+// them (their length counted in what a person sees: grapheme clusters, so an emoji is one), a score as typed into a field, the leaderboard's order, ranks and round badges, the
 // scoring guide's bands, and an answer as the answers screen shows it. Loaded by the page before
 // the presenter modules that draw these; node tests load it alone.
 //
@@ -35,12 +35,36 @@ var Scoring = (function () {
 
   // ---- Team names ----------------------------------------------------------------------------
 
+  const GRAPHEMES = new Intl.Segmenter('en', { granularity: 'grapheme' });
+
+  function graphemesOf(value) {
+    return Array.from(GRAPHEMES.segment(value), (part) => part.segment);
+  }
+
   /** The name with surrounding white space removed, or null when it is empty or too long. */
   function cleanTeamName(value) {
     if (typeof value !== 'string') return null;
     const name = value.trim();
-    if (name.length === 0 || name.length > MAX_TEAM_NAME_LENGTH) return null;
+    if (name.length === 0 || graphemesOf(name).length > MAX_TEAM_NAME_LENGTH) return null;
     return name;
+  }
+
+  /**
+   * A name field's text held to the limit after an edit, as a length limit of the field would:
+   * what was just put in before the caret gives way. Answers { value, caret }, unchanged when
+   * within the limit.
+   */
+  function fitTeamNameField(value, caret) {
+    const parts = graphemesOf(value);
+    const over = parts.length - MAX_TEAM_NAME_LENGTH;
+    if (over <= 0) return { value, caret };
+    let before = 0;
+    for (let length = 0; before < parts.length && length + parts[before].length <= caret; before++) {
+      length += parts[before].length;
+    }
+    const from = Math.max(0, before - over);
+    parts.splice(from, over);
+    return { value: parts.join(''), caret: parts.slice(0, from).join('').length };
   }
 
   /** A stored list as the Player List may hold it: names only, trimmed, each once, in order. */
@@ -155,6 +179,7 @@ var Scoring = (function () {
   return Object.freeze({
     MAX_TEAM_NAME_LENGTH,
     cleanTeamName,
+    fitTeamNameField,
     cleanTeamList,
     parseScore,
     rankTeams,

@@ -3,7 +3,7 @@
 // screen shows it, so it stays fixed while a run is under way.
 //
 // A stored list is taken only as far as it holds names the card could have made (trimmed, 1 to
-// 30 characters, each once): a hand-edited or damaged store never brings in an empty chip or a
+// 30 characters as a person counts them, each once): a hand-edited or damaged store never brings in an empty chip or a
 // second team of the same name.
 //
 // Page-wide names: teams, loadTeams, saveTeams, renderTeamChips, addTeam, removeTeam,
@@ -112,6 +112,18 @@ var TeamList = (function () {
     showToast(CLEARED_TEXT);
   }
 
+  // The field holds at most the limit as a person counts characters; a length limit of the field
+  // itself would count UTF-16 units, and an emoji takes two or more of those.
+  function onNameInput(event) {
+    if (event.isComposing) return;
+    const field = el.teamNameInput;
+    const caret = field.selectionEnd === null ? field.value.length : field.selectionEnd;
+    const fitted = Scoring.fitTeamNameField(field.value, caret);
+    if (fitted.value === field.value) return;
+    field.value = fitted.value;
+    field.setSelectionRange(fitted.caret, fitted.caret);
+  }
+
   function onNameKey(event) {
     if (event.key !== 'Enter' || event.isComposing) return;
     event.preventDefault();
@@ -128,12 +140,20 @@ var TeamList = (function () {
     bind() {
       if (el.addTeamBtn) el.addTeamBtn.addEventListener('click', addTeam);
       if (el.removeAllTeamsBtn) el.removeAllTeamsBtn.addEventListener('click', removeAllTeams);
-      if (el.teamNameInput) el.teamNameInput.addEventListener('keydown', onNameKey);
+      if (el.teamNameInput) {
+        el.teamNameInput.addEventListener('keydown', onNameKey);
+        el.teamNameInput.addEventListener('input', onNameInput);
+        el.teamNameInput.addEventListener('compositionend', onNameInput);
+      }
     },
     unbind() {
       if (el.addTeamBtn) el.addTeamBtn.removeEventListener('click', addTeam);
       if (el.removeAllTeamsBtn) el.removeAllTeamsBtn.removeEventListener('click', removeAllTeams);
-      if (el.teamNameInput) el.teamNameInput.removeEventListener('keydown', onNameKey);
+      if (el.teamNameInput) {
+        el.teamNameInput.removeEventListener('keydown', onNameKey);
+        el.teamNameInput.removeEventListener('input', onNameInput);
+        el.teamNameInput.removeEventListener('compositionend', onNameInput);
+      }
     },
   };
 })();
