@@ -3,7 +3,7 @@
 // counters, and the cover picture picker.
 //
 // The text fields give back the text they were filled with while the user has not edited them
-// (`fieldText`): a one-line field cannot show a stored line break, and the description's text
+// (`textOf`): a one-line field cannot show a stored line break, and the description's text
 // area reads "\r\n" as "\n".
 //
 // The preview is built from the shared card pieces of home.js; every value goes in as text or

@@ -55,5 +55,5 @@ var StudioFieldText = (function () {
     return area;
   }
 
-  return Object.freeze({ shownForm, showsStored, edited, kept, show });
+  return Object.freeze({ showsStored, edited, kept, show });
 })();

@@ -3,10 +3,12 @@
 // and the field changes that write each control back into `creatorRows` at every keystroke.
 //
 // The list listens once, for all rows: a control says which row and field it is through
-// `data-index` and `data-field`. A text holding line breaks is shown in a text area in place of
-// its one-line field (studio-field-text.js), and a control the user did not edit never writes
-// its row, so a stored text comes back exactly as it was. The media block's buttons and file chooser and the row's
+// `data-index` and `data-field`. The media block's buttons and file chooser and the row's
 // preview button are handled by the media and preview module, which listens on the same list.
+//
+// A text holding line breaks is shown in a text area in place of its one-line field
+// (studio-field-text.js), and a control the user did not edit never writes its row, so a stored
+// text comes back exactly as it was.
 
 /* global creatorRows, posterElement, StudioEditor, StudioFieldText, saveCreatorDraft, updateCreatorCardPreview, blankRow */
 
@@ -210,11 +212,6 @@ var StudioQuestions = (function () {
     list.replaceChildren(cards);
   }
 
-  function rowOf(control) {
-    const index = Number(control.dataset.index);
-    return Number.isInteger(index) ? creatorRows[index] : undefined;
-  }
-
   /** The row's value that a control of `field` shows. */
   function heldValue(row, field) {
     if (!Object.prototype.hasOwnProperty.call(OPTION_FIELDS, field)) return row[field];
@@ -223,8 +220,9 @@ var StudioQuestions = (function () {
 
   /** Writes one control's value into its row; answers the row, or null for a stale control. */
   function writeField(control) {
-    const row = rowOf(control);
+    const index = Number(control.dataset.index);
     const field = control.dataset.field;
+    const row = Number.isInteger(index) ? creatorRows[index] : undefined;
     if (!row || !field) return null;
     if (field === 'round') {
       // The number as typed; an emptied field is 0. The save's checks judge it.
