@@ -1,13 +1,16 @@
 'use strict';
 // The studio's save and export in the real application: a pack written in the editor with a
 // picked picture, clip and cover is saved to disk, exported through the real save dialog,
-// deleted, and installed again from the exported file with the same questions and media bytes.
+// deleted, and installed again from the exported file with the same questions and media bytes;
+// and a picture picked through the engine's file input keeps its one name through saving again,
+// a failed save and its retry, and the export.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { unzipSync, strFromU8 } = require('fflate');
 const { startApp, answerDialog, waitFor } = require('./app-driver.js');
 
 const APP_ID = 'com.noggintrix.trivia';
@@ -59,9 +62,9 @@ test('create, save, export through the save dialog, delete, install the file: th
     await answerDialog('Export Noggintrix Pack', [{ key: 'ctrl+a' }, { type: path.join(outside, 'desk') }, { key: 'Return' }]);
     await statusIs(app, '✅ Pack exported successfully!');
     const file = path.join(outside, 'desk.nxquiz');
-    // The export saved first: the editor still held its picked files, so they were stored again.
+    // The export saved first: the editor still held its picked files, stored again under their names.
     const savedMedia = folderBytes(path.join(quizzes, 'desk-export', 'media'));
-    assert.deepEqual(Object.values(savedMedia).sort(), Object.values(firstSave).sort());
+    assert.deepEqual(savedMedia, firstSave);
     const savedQuiz = JSON.parse(fs.readFileSync(path.join(quizzes, 'desk-export', 'quiz.json'), 'utf8'));
     assert.equal(fs.readFileSync(file).subarray(0, 2).toString(), 'PK');
 
@@ -76,6 +79,64 @@ test('create, save, export through the save dialog, delete, install the file: th
     const strip = ({ round, type, category, question, answer, media, options }) => ({ round, type, category, question, answer, media, options });
     assert.deepEqual(back, { name: 'Desk Export', tags: ['one', 'two'], coverImage: savedQuiz.coverImage, questions: savedQuiz.questions.map(strip) });
     assert.deepEqual(folderBytes(path.join(quizzes, 'desk-export', 'media')), savedMedia);
+  } finally {
+    await app.close();
+    fs.rmSync(outside, { recursive: true, force: true });
+  }
+});
+
+test('a picked picture keeps its name: saved twice, a failed save and its retry, exported', async () => {
+  const outside = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-studio-names-'));
+  const picture = path.join(outside, 'pic.png');
+  fs.writeFileSync(picture, PNG);
+  const app = await startApp();
+  const packDir = path.join(app.dataHome, APP_ID, 'quizzes', 'names');
+  const stored = () => JSON.parse(fs.readFileSync(path.join(packDir, 'quiz.json'), 'utf8')).questions.map((q) => q.media);
+  // The status is cleared first: the one a save ends with may already be shown.
+  const save = async (status) => {
+    await app.eval("setCreatorStatus(''); document.getElementById('creatorHeaderFinalizeBtn').click(); return true;");
+    await statusIs(app, status);
+  };
+  try {
+    await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 30000);
+    await app.eval(`
+      await openCreatorNew();
+      document.getElementById('creatorQuizName').value = 'Names';
+      document.getElementById('creatorPackId').value = 'names';
+      creatorRows = [{ round: 1, type: 'image', category: 'Art', question: 'Which colour?', answer: 'Black', media: '',
+        options: { A: '', B: '', C: '', D: '' } }];
+      renderCreatorRows();
+      switchCreatorTab('questions');
+      return true;`);
+    const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+    const input = await app.command('POST', '/element', { using: 'css selector', value: '#creatorQuestionList .creator-file-input' });
+    await app.command('POST', `/element/${input[ELEMENT_KEY]}/value`, { text: picture });
+    await waitFor('the picked picture', () => app.eval('return !!creatorRows[0]._tempFile;'), 30000);
+
+    await save('✓ All changes saved');
+    assert.deepEqual(stored(), ['media/pic.png']);
+    await save('✓ All changes saved');
+    assert.deepEqual(stored(), ['media/pic.png'], 'saved again');
+
+    // A save that fails after writing the picture, then its retry.
+    await app.eval(`creatorRows.push({ round: 1, type: 'text', category: 'Art', question: 'Q', answer: 'A', media: 'media/missing.png',
+      options: { A: '', B: '', C: '', D: '' } });
+      saveCreatorDraft();
+      return true;`);
+    await save('❌ Save failed: Referenced media file is missing: media/missing.png');
+    await app.eval("creatorRows[1].media = ''; saveCreatorDraft(); return true;");
+    await save('✓ All changes saved');
+    assert.deepEqual(stored(), ['media/pic.png', '']);
+    assert.deepEqual(folderBytes(path.join(packDir, 'media')), { 'pic.png': PNG.toString('hex') });
+
+    await app.eval("document.getElementById('creatorHeaderExportBtn').click(); return true;");
+    await answerDialog('Export Noggintrix Pack', [{ key: 'ctrl+a' }, { type: path.join(outside, 'names') }, { key: 'Return' }]);
+    await statusIs(app, '✅ Pack exported successfully!');
+    assert.deepEqual(stored(), ['media/pic.png', '']);
+    const entries = unzipSync(fs.readFileSync(path.join(outside, 'names.nxquiz')));
+    assert.deepEqual(Object.keys(entries).filter((name) => name.startsWith('media/')), ['media/pic.png']);
+    assert.equal(Buffer.from(entries['media/pic.png']).toString('hex'), PNG.toString('hex'));
+    assert.deepEqual(JSON.parse(strFromU8(entries['quiz.json'])).questions.map((q) => q.media), ['media/pic.png', '']);
   } finally {
     await app.close();
     fs.rmSync(outside, { recursive: true, force: true });

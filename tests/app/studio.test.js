@@ -2,6 +2,8 @@
 // The studio editor in the real application: a new pack with two questions and a cover picked
 // through the engine's file input (WebKitGTK's File from a path on disk, shown in the card
 // preview); leaving the editor asks the unsaved-changes question and staying keeps every edit.
+// Line breaks of a stored pack and of a CSV file loaded to edit stay as they were through the
+// one-question preview and the save.
 // Under automation WebKit gives a file input's chooser to the driver instead of opening its
 // dialog, so the file is handed over the way WebDriver hands files to any file input.
 
@@ -71,6 +73,68 @@ test('a new pack with two questions and a picked cover; leaving asks, staying ke
     const kept = await app.eval(`return { screen: AppRouter.activeScreen, name: document.getElementById('creatorQuizName').value,
       rows: creatorRows.length, cover: creatorCoverFile && creatorCoverFile.name, unsaved: CreatorUnsavedChanges.hasChanges() };`);
     assert.deepEqual(kept, { screen: 'creator', name: 'Desk Pack', rows: 2, cover: 'cover.png', unsaved: true });
+  } finally {
+    await app.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+const APP_ID = 'com.noggintrix.trivia';
+
+/** Shows the row's question in the preview and comes back to the editor. */
+async function previewRow(app, index) {
+  // Clicked by script: the first row's button may sit under the list's sticky toolbar.
+  await app.eval(`document.querySelector('#creatorQuestionList .creator-row-card[data-index="${index}"] .creator-preview-btn').click(); return true;`);
+  await app.waitForPage("AppRouter.activeScreen === 'question' && isPreviewMode", 30000);
+  await click(app, '#exitPreviewBtn');
+  await app.waitForPage("AppRouter.activeScreen === 'creator'", 30000);
+}
+
+async function saveInEditor(app) {
+  await app.eval("setCreatorStatus(''); document.getElementById('creatorHeaderFinalizeBtn').click(); return true;");
+  await app.waitForPage("document.getElementById('creatorDraftStatusText').textContent === '✓ All changes saved' && !StudioSave.isBusy()", 60000);
+}
+
+test('line breaks of a stored pack and of a CSV file loaded to edit survive the preview and the save', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-studio-lines-'));
+  const csv = path.join(dir, 'lines.csv');
+  fs.writeFileSync(csv, 'round,type,question,answer,media\r\n1,text,"Multi\nline\nquestion","Two\r\nlines",\r\n2,text,One line,Plain,\r\n');
+  const app = await startApp();
+  const quizzes = path.join(app.dataHome, APP_ID, 'quizzes');
+  const options = { A: '', B: '', C: '', D: '' };
+  const stored = [
+    { round: 1, type: 'text', category: 'General', question: 'Line one\nLine two?', answer: 'First\r\nSecond', media: '', options },
+    { round: 1, type: 'mc', category: 'General', question: 'Pick', answer: 'A', media: '', options: { A: 'A\nline', B: 'b', C: 'c', D: 'd' } },
+  ];
+  const fieldsOf = (file) => JSON.parse(fs.readFileSync(path.join(quizzes, file), 'utf8')).questions
+    .map(({ question, answer, options: o }) => [question, answer, o.A]);
+  try {
+    await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'");
+    await app.eval(`await quizStorage.saveQuiz('lines', { name: 'Lines', author: 'Ann', questions: arguments[0] });
+      await openCreatorEdit('lines');
+      switchCreatorTab('questions');
+      return true;`, stored);
+    await previewRow(app, 0);
+    await previewRow(app, 1);
+    await app.eval(`const author = document.getElementById('creatorAuthor');
+      author.value = 'Bob';
+      author.dispatchEvent(new Event('input', { bubbles: true }));
+      return true;`);
+    await saveInEditor(app);
+    assert.deepEqual(fieldsOf('lines/quiz.json'), stored.map(({ question, answer, options: o }) => [question, answer, o.A]));
+    assert.equal(JSON.parse(fs.readFileSync(path.join(quizzes, 'lines', 'quiz.json'), 'utf8')).author, 'Bob');
+
+    // Load CSV to Edit through the engine's file input.
+    await app.eval(`await openCreatorNew();
+      switchCreatorTab('questions');
+      document.getElementById('creatorPackId').value = 'from-csv';
+      return true;`);
+    const input = await app.command('POST', '/element', { using: 'css selector', value: '#creatorImportCSV' });
+    await app.command('POST', `/element/${input[ELEMENT_KEY]}/value`, { text: csv });
+    await app.waitForPage("creatorRows.length === 2 && creatorRows[1].question === 'One line'", 30000);
+    await previewRow(app, 0);
+    await saveInEditor(app);
+    assert.deepEqual(fieldsOf('from-csv/quiz.json'), [['Multi\nline\nquestion', 'Two\r\nlines', ''], ['One line', 'Plain', '']]);
   } finally {
     await app.close();
     fs.rmSync(dir, { recursive: true, force: true });

@@ -124,6 +124,62 @@ test('many picked files: names follow row order whatever write ends first; one f
   assert.equal(host.fileExists('quizzes/fails'), false);
 });
 
+test('a picked file keeps its own name unless another reference of the same save holds it', async (t) => {
+  // [what, stored media files, the questions (a pick: [name, bytes]; else a stored reference), references wanted]
+  const CASES = [
+    ['a stale file of that name is replaced', { 'pic.png': 'stale' }, [['pic.png', 'fresh']], ['media/pic.png']],
+    ['a stored reference holds the name', { 'pic.png': 'kept' }, ['media/pic.png', ['pic.png', 'fresh']], ['media/pic.png', 'media/pic-2.png']],
+    ['in another letter case too', { 'pic.png': 'kept' }, ['media/pic.png', ['PIC.png', 'fresh']], ['media/pic.png', 'media/PIC-2.png']],
+    ['an earlier pick holds it', {}, [['pic.png', 'one'], ['pic.png', 'two'], ['pic.png', 'three']],
+      ['media/pic.png', 'media/pic-2.png', 'media/pic-3.png']],
+    ['a free name skips stored references', { 'pic-2.png': 'kept' }, [['pic.png', 'one'], 'media/pic-2.png', ['pic.png', 'two']],
+      ['media/pic.png', 'media/pic-2.png', 'media/pic-3.png']],
+  ];
+  for (const [what, files, rows, wanted] of CASES) {
+    await t.test(what, async (t) => {
+      const { host, storage } = await started(t);
+      writeStoredPack(host, 'p', { name: 'P', questions: [] }, files);
+      const questions = rows.map((r) => (Array.isArray(r) ? question(1, '', { _tempFile: pickedFile(r[0], r[1]) }) : question(1, r)));
+      const bytes = rows.map((r, i) => (Array.isArray(r) ? r[1] : files[wanted[i].slice('media/'.length)]));
+      await storage.saveQuiz('p', { name: 'P', questions });
+      assert.deepEqual(host.readJson('quizzes/p/quiz.json').questions.map((q) => q.media), wanted);
+      assert.deepEqual(wanted.map((ref) => host.readText(`quizzes/p/${ref}`)), bytes);
+      assert.equal(Object.keys(host.snapshot('quizzes/p/media')).length, new Set(wanted).size, 'only the referenced files');
+    });
+  }
+});
+
+test('saving the same picks again, or retrying a failed save, keeps every name', async (t) => {
+  const { host, storage } = await started(t);
+  writeStoredPack(host, 'p', { name: 'P', questions: [] }, { 'keep.png': 'k' });
+  const cover = pickedFile('front.png', 'F');
+  const rows = [question(1, 'media/p/pic.png', { _tempFile: pickedFile('pic.png', 'one') }),
+    question(1, 'media/p/pic.png', { _tempFile: pickedFile('pic.png', 'two') }), question(2, 'media/keep.png')];
+  // As the studio saves: the caller's rows keep their picks, each save gets copies of them.
+  const saveAgain = () => storage.saveQuiz('p', { name: 'P', _tempCoverFile: cover, questions: rows.map((q) => ({ ...q })) });
+  const wanted = ['media/cover_front.png', 'media/pic.png', 'media/pic-2.png', 'media/keep.png'];
+  const stored = () => {
+    const quiz = host.readJson('quizzes/p/quiz.json');
+    return [quiz.coverImage, ...quiz.questions.map((q) => q.media)];
+  };
+  const folder = () => Object.keys(host.snapshot('quizzes/p/media')).sort();
+  await saveAgain();
+  assert.deepEqual(stored(), wanted);
+  const first = host.snapshot('quizzes/p');
+  for (let i = 0; i < 2; i++) {
+    await saveAgain();
+    assert.deepEqual(stored(), wanted, `save ${i + 2}`);
+  }
+  assert.deepEqual(host.snapshot('quizzes/p'), first, 'the same files, the same bytes');
+
+  // A failed save writes the picks; the retry writes them under the same names again.
+  host.inject('fs.writeTextFile', { match: 'quizzes/p/quiz.json.tmp', error: 'disk full' });
+  await assert.rejects(saveAgain(), (e) => e === 'disk full');
+  await saveAgain();
+  assert.deepEqual(stored(), wanted);
+  assert.deepEqual(folder(), wanted.map((ref) => `quizzes/p/${ref}`).sort());
+});
+
 test('a save failing before the registry keeps the old pack and all its media', async (t) => {
   const { host, storage } = await started(t);
   await storage.saveQuiz('p', { name: 'Old', questions: [question(1, '', { _tempFile: pickedFile('old.png') })] });

@@ -9,6 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { unzipSync, strFromU8 } = require('fflate');
 const { q, studioBrowser, confirmation, answerConfirmation, screen, toastText, statusText } = require('./studio-page');
 
 const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000' +
@@ -482,6 +483,41 @@ test('studio save and export', async (t) => {
     assert.deepEqual(await page.evaluate(() => [creatorRows[0].media, '_tempFile' in creatorRows[0], '_tempObjectUrl' in creatorRows[0]]),
       ['media/q.png', false, false]);
     assert.equal(await page.evaluate(() => fetch(window.__pickedUrl).then(() => 'readable', () => 'freed')), 'freed');
+  });
+
+  await t.test('picked files keep their names through saving again, a failed save\'s retry and the export', async () => {
+    await reopen();
+    // Two rows pick different files of one name; the rows keep their picks after every save.
+    await newPack(page, `field("creatorPackId", "picks");
+      creatorRows = ["one", "two"].map((text) => ({ round: 1, type: "image", category: "General", question: text, answer: text,
+        options: { A: "", B: "", C: "", D: "" }, media: "media/fresh/pic.png", _tempFile: new File([text], "pic.png") }));
+      StudioEditor.setCover(new File(["front"], "front.png"), null, null);`);
+    const wanted = ['media/cover_front.png', 'media/pic.png', 'media/pic-2.png'];
+    const stored = () => {
+      const quiz = host.readJson('quizzes/picks/quiz.json');
+      return [quiz.coverImage, ...quiz.questions.map((x) => x.media)];
+    };
+    const folder = () => Object.keys(host.snapshot('quizzes/picks/media')).map((p) => p.slice('quizzes/picks/'.length)).sort();
+    assert.equal(await save(page), true);
+    assert.deepEqual(stored(), wanted);
+    assert.equal(await save(page), true);
+    assert.deepEqual(stored(), wanted, 'saved again');
+
+    host.inject('fs.writeTextFile', { match: 'quizzes/picks/quiz.json.tmp', error: 'No space left on device (os error 28)' });
+    assert.equal(await save(page), false);
+    assert.equal(await save(page), true);
+    assert.deepEqual(stored(), wanted, 'the retry');
+    assert.deepEqual(folder(), [...wanted].sort());
+
+    const file = path.join(outDir, 'picks.nxquiz');
+    host.answerDialog('save', file);
+    assert.equal(await exportPack(page), true);
+    assert.deepEqual(stored(), wanted, 'the export\'s save');
+    const entries = unzipSync(fs.readFileSync(file));
+    const media = Object.keys(entries).filter((name) => name.startsWith('media/')).sort();
+    assert.deepEqual(media, [...wanted].sort());
+    assert.deepEqual(wanted.map((name) => strFromU8(entries[name])), ['front', 'one', 'two']);
+    assert.deepEqual(JSON.parse(strFromU8(entries['quiz.json'])).questions.map((x) => x.media), wanted.slice(1));
   });
 
   await t.test('a listing that fails before the replace question is reported; a preview cannot start while a save runs', async () => {

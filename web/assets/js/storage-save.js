@@ -39,37 +39,26 @@ var savePackToFolder = (function () {
   }
 
   /**
-   * The pack's media folder, created on first need. A picked file never replaces a file that is
-   * there or that this save already wrote: it takes a free name ("image.png", "image-2.png"),
-   * so a failed save leaves the stored pack's files whole and two picks of one name stay two
-   * pictures. The prune after a successful save removes what the pack no longer names.
+   * The pack's media folder, created on first need. A picked file is written under its own safe
+   * name, replacing a file of that name: saving the same picks again (the editor keeps them after
+   * a save) or retrying a failed save keeps every name. Only a name that another reference of this
+   * save holds is not replaced: the pick then takes a free one ("image.png", "image-2.png").
    */
   class MediaFolder {
     constructor(api, path) {
       this.api = api;
       this.path = path;
-      this.names = null;
+      this.ready = false;
     }
 
     async ensure() {
-      if (this.names) return;
-      if (await this.api.exists(this.path)) {
-        this.names = new Set((await this.api.readDir(this.path)).map((item) => item.name.toLowerCase()));
-      } else {
-        await this.api.mkdir(this.path);
-        this.names = new Set();
-      }
+      if (this.ready) return;
+      if (!(await this.api.exists(this.path))) await this.api.mkdir(this.path);
+      this.ready = true;
     }
 
-    /** Takes a free name made from `name` for a file still to be written; call after ensure(). */
-    reserve(name) {
-      const free = freeName(name, this.names);
-      this.names.add(free.toLowerCase());
-      return free;
-    }
-
-    async writeReserved(free, file) {
-      await this.api.writeFile(`${this.path}/${free}`, await fileBytes(file));
+    async write(name, file) {
+      await this.api.writeFile(`${this.path}/${name}`, await fileBytes(file));
     }
   }
 
@@ -133,7 +122,6 @@ var savePackToFolder = (function () {
     if (await api.exists(sourceMedia)) {
       await media.ensure();
       await copyMissingFiles(api, sourceMedia, media.path);
-      media.names = null; // listed again before the first pick is written
     } else if (refersToMediaNotWrittenHere(work)) {
       throw new Error(`Cannot copy quiz media: source folder for ${source} is missing.`);
     }
@@ -164,13 +152,19 @@ var savePackToFolder = (function () {
     await runLimited(copies, PARALLEL_WRITES);
   }
 
-  /** Names are taken in row order before any write, so they do not depend on which write ends first. */
+  /**
+   * Names are taken in row order before any write, so they do not depend on which write ends
+   * first. A name is taken by a stored reference of this save or by an earlier pick of it
+   * (letter case ignored, as a file system may ignore it).
+   */
   async function writePickedFiles(work, media) {
+    const taken = new Set(storedReferences(work).map((ref) => ref.slice(StorageFiles.MEDIA_PREFIX.length).toLowerCase()));
     const writes = [];
     const take = async (name, file) => {
       await media.ensure();
-      const free = media.reserve(name);
-      writes.push(() => media.writeReserved(free, file));
+      const free = freeName(name, taken);
+      taken.add(free.toLowerCase());
+      writes.push(() => media.write(free, file));
       return StorageFiles.MEDIA_PREFIX + free;
     };
     if (work._tempCoverFile) {
@@ -186,6 +180,14 @@ var savePackToFolder = (function () {
       delete q.resolvedMedia;
     }
     await runLimited(writes, PARALLEL_WRITES);
+  }
+
+  /** The references of the cover and the questions that this save does not pick files for. */
+  function storedReferences(work) {
+    const refs = [];
+    if (!work._tempCoverFile) refs.push(work.coverImage);
+    for (const q of questionsOf(work)) if (!q._tempFile) refs.push(q.media);
+    return refs.map(StorageFiles.sanitizeRelativeMediaPath).filter((ref) => ref.startsWith(StorageFiles.MEDIA_PREFIX));
   }
 
   /** The stored name of a picked question file; a name that would be the media folder itself is refused. */

@@ -2,12 +2,16 @@
 // them, the live card preview (the pack's library card as it will look), the header's title and
 // counters, and the cover picture picker.
 //
+// The text fields give back the text they were filled with while the user has not edited them
+// (`textOf`): a one-line field cannot show a stored line break, and the description's text
+// area reads "\r\n" as "\n".
+//
 // The preview is built from the shared card pieces of home.js; every value goes in as text or
 // through attributes. A stored cover is shown only through the shared cover rule, so a pack file
 // cannot make the preview fetch an outside address.
 
 /* global creatorRows, creatorEditingId, creatorSourceQuizId, creatorCoverFile, creatorCoverUrl, creatorCoverPath,
-   StudioEditor, saveCreatorDraft, showToast, StudioMediaRules, getCoverArtUrl, resolveTheme, DEFAULT_THEME_ID,
+   StudioEditor, StudioFieldText, saveCreatorDraft, showToast, StudioMediaRules, getCoverArtUrl, resolveTheme, DEFAULT_THEME_ID,
    buildPosterCover, buildPosterBody, buildPosterMetaBar, posterElement, posterIconButton */
 
 var StudioDetails = (function () {
@@ -17,6 +21,7 @@ var StudioDetails = (function () {
   const DEFAULT_DIFFICULTY = 'Easy';
   const DEFAULT_AUDIENCE = 'All Ages';
   const DESCRIPTION_LIMIT = 500;
+  const TEXT_FIELD_IDS = new Set(['creatorQuizName', 'creatorAuthor', 'creatorCategory', 'creatorDescription', 'creatorTags']);
   const PREVIEW_DEFAULTS = Object.freeze({ name: 'My Quiz Pack', category: 'General Knowledge' });
 
   function byId(id) {
@@ -34,9 +39,20 @@ var StudioDetails = (function () {
     return String(v);
   }
 
+  // The text each text field was filled with by the last open mode.
+  const filledText = new Map();
+
   function setValue(id, v) {
+    if (TEXT_FIELD_IDS.has(id)) filledText.set(id, v);
     const node = byId(id);
     if (node) node.value = v;
+  }
+
+  /** A text field's text: what it was filled with while it still shows that, else what it holds. */
+  function textOf(id) {
+    const node = byId(id);
+    if (!node) return '';
+    return StudioFieldText.kept(node, filledText.has(id) ? filledText.get(id) : '');
   }
 
   function defaultThemeId() {
@@ -84,7 +100,7 @@ var StudioDetails = (function () {
   /** The details that the draft record holds. */
   function draftFields() {
     return {
-      name: value('creatorQuizName').trim(),
+      name: textOf('creatorQuizName').trim(),
       packVersion: value('creatorPackVersion').trim(),
       theme: value('creatorThemeSelect'),
     };
@@ -240,7 +256,7 @@ var StudioDetails = (function () {
     updateCreatorCardPreview();
   }
 
-  return Object.freeze({ fill, draftFields, updateCreatorCardPreview, openCreatorCoverPicker, bind });
+  return Object.freeze({ fill, draftFields, textOf, updateCreatorCardPreview, openCreatorCoverPicker, bind });
 })();
 
 var updateCreatorCardPreview = StudioDetails.updateCreatorCardPreview;

@@ -5,8 +5,12 @@
 // The list listens once, for all rows: a control says which row and field it is through
 // `data-index` and `data-field`. The media block's buttons and file chooser and the row's
 // preview button are handled by the media and preview module, which listens on the same list.
+//
+// A text holding line breaks is shown in a text area in place of its one-line field
+// (studio-field-text.js), and a control the user did not edit never writes its row, so a stored
+// text comes back exactly as it was.
 
-/* global creatorRows, posterElement, StudioEditor, saveCreatorDraft, updateCreatorCardPreview, blankRow */
+/* global creatorRows, posterElement, StudioEditor, StudioFieldText, saveCreatorDraft, updateCreatorCardPreview, blankRow */
 
 var StudioQuestions = (function () {
   const TYPES = Object.freeze([['text', 'Text'], ['image', 'Image'], ['music', 'Audio/Music'], ['mc', 'Multiple Choice']]);
@@ -152,7 +156,7 @@ var StudioQuestions = (function () {
     if (kind === 'mc') {
       const options = row.options && typeof row.options === 'object' ? row.options : {};
       const inputs = block.querySelectorAll('.creator-mc-grid .creator-field');
-      LETTERS.forEach((letter, i) => { inputs[i].value = text(options[letter]); });
+      LETTERS.forEach((letter, i) => StudioFieldText.show(inputs[i], text(options[letter])));
       block.querySelector('.creator-mc-answer').value = letterOf(row.answer);
     } else {
       block.querySelector('.creator-media-path').value = text(row.media);
@@ -187,10 +191,10 @@ var StudioQuestions = (function () {
     card.querySelector('.creator-row-title').textContent = `Question ${index + 1}`;
     const [round, category, type, question, answer] = card.querySelectorAll('.creator-field');
     round.value = text(row.round);
-    category.value = text(row.category);
+    StudioFieldText.show(category, text(row.category));
     type.value = text(row.type);
-    question.value = text(row.question);
-    answer.value = text(row.answer);
+    StudioFieldText.show(question, text(row.question));
+    StudioFieldText.show(answer, text(row.answer));
     applyType(card, row);
     return card;
   }
@@ -208,20 +212,29 @@ var StudioQuestions = (function () {
     list.replaceChildren(cards);
   }
 
+  /** The row's value that a control of `field` shows. */
+  function heldValue(row, field) {
+    if (!Object.prototype.hasOwnProperty.call(OPTION_FIELDS, field)) return row[field];
+    return row.options && typeof row.options === 'object' ? row.options[OPTION_FIELDS[field]] : undefined;
+  }
+
   /** Writes one control's value into its row; answers the row, or null for a stale control. */
   function writeField(control) {
     const index = Number(control.dataset.index);
     const field = control.dataset.field;
     const row = Number.isInteger(index) ? creatorRows[index] : undefined;
     if (!row || !field) return null;
-    if (Object.prototype.hasOwnProperty.call(OPTION_FIELDS, field)) {
-      if (!row.options || typeof row.options !== 'object') row.options = StudioEditor.emptyOptions();
-      row.options[OPTION_FIELDS[field]] = control.value;
-    } else if (field === 'round') {
+    if (field === 'round') {
       // The number as typed; an emptied field is 0. The save's checks judge it.
       row.round = control.value === '' ? 0 : Number(control.value);
+      return row;
+    }
+    const value = StudioFieldText.edited(control, text(heldValue(row, field)));
+    if (Object.prototype.hasOwnProperty.call(OPTION_FIELDS, field)) {
+      if (!row.options || typeof row.options !== 'object') row.options = StudioEditor.emptyOptions();
+      row.options[OPTION_FIELDS[field]] = value;
     } else {
-      row[field] = control.value;
+      row[field] = value;
     }
     return row;
   }
@@ -235,7 +248,7 @@ var StudioQuestions = (function () {
     const type = text(row.type);
     if (type === 'mc' && !LETTERS.includes(row.answer)) row.answer = 'A';
     applyType(card, row);
-    card.querySelector('.creator-regular-answer .creator-field').value = text(row.answer);
+    StudioFieldText.show(card.querySelector('.creator-regular-answer .creator-field'), text(row.answer));
     const letter = card.querySelector('.creator-mc-answer');
     if (letter) letter.value = letterOf(row.answer);
   }
@@ -263,7 +276,8 @@ var StudioQuestions = (function () {
 
   /**
    * Writes the row's controls into the row again (the preview's starting point), the answer from
-   * the control its type shows. A control showing nothing leaves its field alone.
+   * the control its type shows. A control showing nothing, or still showing what the row holds,
+   * leaves its field alone: a one-line field cannot show a stored line break.
    */
   function syncCreatorRow(index) {
     const row = creatorRows[index];
@@ -271,7 +285,9 @@ var StudioQuestions = (function () {
     const card = row && list ? list.querySelector(`.creator-row-card[data-index="${index}"]`) : null;
     if (!card) return row || null;
     const write = (control) => {
-      if (control && !showsNothing(control)) writeField(control);
+      if (!control || showsNothing(control)) return;
+      if (StudioFieldText.showsStored(control, text(heldValue(row, control.dataset.field)))) return;
+      writeField(control);
     };
     for (const control of card.querySelectorAll('.creator-field')) {
       if (control.dataset.field !== 'answer') write(control);

@@ -5,7 +5,7 @@
 // flag change only after the store succeeded.
 
 /* global creatorRows, creatorEditingId, creatorSourceQuizId, creatorCoverFile, creatorCoverUrl, creatorCoverPath,
-   quizStorage, StorageFiles, PackageFormat, NoggintrixPackRelease, StudioEditor, AppRouter, DEFAULT_THEME_ID,
+   quizStorage, StorageFiles, PackageFormat, NoggintrixPackRelease, StudioEditor, StudioDetails, AppRouter, DEFAULT_THEME_ID,
    failureText, showToast, showNoggintrixConfirm, loadQuizPackById, markCreatorSaved, saveCreatorDraft,
    clearCreatorTempUrls, setCreatorStatus */
 
@@ -182,13 +182,13 @@ var StudioSave = (function () {
   function packRecord(form, target, previous) {
     return {
       packVersion: fieldValue('creatorPackVersion').trim(),
-      name: fieldValue('creatorQuizName').trim() || DEFAULT_NAME[form],
-      description: fieldValue('creatorDescription').trim(),
-      author: fieldValue('creatorAuthor').trim(),
-      category: fieldValue('creatorCategory').trim(),
+      name: StudioDetails.textOf('creatorQuizName').trim() || DEFAULT_NAME[form],
+      description: StudioDetails.textOf('creatorDescription').trim(),
+      author: StudioDetails.textOf('creatorAuthor').trim(),
+      category: StudioDetails.textOf('creatorCategory').trim(),
       difficulty: fieldValue('creatorDifficulty') || DEFAULT_DIFFICULTY,
       audience: fieldValue('creatorAudience') || DEFAULT_AUDIENCE,
-      tags: tagsOf(fieldValue('creatorTags')),
+      tags: tagsOf(StudioDetails.textOf('creatorTags')),
       theme: fieldValue('creatorThemeSelect') || DEFAULT_THEME_ID,
       questions: creatorRows.map((row) => ({ ...row })),
       _copyMediaFromQuizId: previous && previous !== target ? previous : creatorSourceQuizId,
