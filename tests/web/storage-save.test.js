@@ -124,6 +124,18 @@ test('many picked files: names follow row order whatever write ends first; one f
   assert.equal(host.fileExists('quizzes/fails'), false);
 });
 
+test('the reference check asks the host only about files this save did not write', async (t) => {
+  const { host, storage } = await started(t);
+  writeStoredPack(host, 'p', { name: 'P', questions: [] }, { 'old.png': 'o' });
+  const pack = { name: 'P', _tempCoverFile: pickedFile('c.png'),
+    questions: [question(1, '', { _tempFile: pickedFile('a.png') }), question(1, 'media/old.png'), question(2, '', { _tempFile: pickedFile('old.png') })] };
+  host.resetCalls();
+  await storage.saveQuiz('p', pack);
+  assert.deepEqual(pack.questions.map((q) => q.media), ['media/a.png', 'media/old.png', 'media/old-2.png']);
+  const asked = host.callsOf('fs.exists').map((c) => c.path).filter((p) => p.startsWith('quizzes/p/media/'));
+  assert.deepEqual(asked, ['quizzes/p/media/old.png']);
+});
+
 test('a picked file keeps its own name unless another reference of the same save holds it', async (t) => {
   // [what, stored media files, the questions (a pick: [name, bytes]; else a stored reference), references wanted]
   const CASES = [

@@ -22,8 +22,8 @@ var savePackToFolder = (function () {
     let copyRan = false;
     try {
       copyRan = await copyMediaFromOtherPack(api, id, work, media);
-      await writePickedFiles(work, media);
-      await checkReferences(api, dir, work);
+      const written = await writePickedFiles(work, media);
+      await checkReferences(api, dir, work, written);
       const counts = PackRecords.countQuestions(work.questions);
       await driver._writeAtomic(`${dir}/quiz.json`, StorageFiles.indentedJson(PackRecords.storedQuiz(work, counts)));
       await driver._writeAtomic(`${dir}/manifest.json`, StorageFiles.indentedJson(PackRecords.storedManifest(id, work, counts)));
@@ -155,16 +155,18 @@ var savePackToFolder = (function () {
   /**
    * Names are taken in row order before any write, so they do not depend on which write ends
    * first. A name is taken by a stored reference of this save or by an earlier pick of it
-   * (letter case ignored, as a file system may ignore it).
+   * (letter case ignored, as a file system may ignore it). Answers the references written.
    */
   async function writePickedFiles(work, media) {
     const taken = new Set(storedReferences(work).map((ref) => ref.slice(StorageFiles.MEDIA_PREFIX.length).toLowerCase()));
     const writes = [];
+    const written = [];
     const take = async (name, file) => {
       await media.ensure();
       const free = freeName(name, taken);
       taken.add(free.toLowerCase());
       writes.push(() => media.write(free, file));
+      written.push(StorageFiles.MEDIA_PREFIX + free);
       return StorageFiles.MEDIA_PREFIX + free;
     };
     if (work._tempCoverFile) {
@@ -180,6 +182,7 @@ var savePackToFolder = (function () {
       delete q.resolvedMedia;
     }
     await runLimited(writes, PARALLEL_WRITES);
+    return new Set(written);
   }
 
   /** The references of the cover and the questions that this save does not pick files for. */
@@ -204,9 +207,14 @@ var savePackToFolder = (function () {
       .filter((ref) => ref !== '');
   }
 
-  /** Every reference must name an existing file below the pack's media folder. */
-  async function checkReferences(api, dir, work) {
+  /**
+   * Every reference must name an existing file below the pack's media folder. A file this save
+   * has just written is known to be there (the save holds the write queue), so only the others
+   * are asked for: a save of many picked files then makes no round trip per file.
+   */
+  async function checkReferences(api, dir, work, written) {
     for (const ref of referencesOf(work)) {
+      if (written.has(ref)) continue;
       if (!StorageFiles.isSafeMediaReference(ref) || !(await api.exists(`${dir}/${ref}`))) {
         throw new Error(`Referenced media file is missing: ${ref}`);
       }
