@@ -89,6 +89,7 @@ class FakeHost {
     fs.mkdirSync(this.dataDir, { recursive: true });
     this.dataDir = fs.realpathSync(this.dataDir);
     this.calls = [];
+    this.running = new Set();
     this.messages = [];
     this.admitted = [];
     this.openedUrls = [...(options.openedUrls || [])];
@@ -168,6 +169,11 @@ class FakeHost {
     this.calls.length = 0;
   }
 
+  /** Resolves once every call made so far, and every call made meanwhile, has answered. */
+  async settled() {
+    while (this.running.size) await Promise.allSettled([...this.running]);
+  }
+
   // ---- file helpers for tests (no log, no scope check) ---------------------------------------
 
   abs(rel) {
@@ -221,7 +227,13 @@ class FakeHost {
    * context can get byte arrays of its own realm.
    */
   api({ Uint8Array: Bytes = Uint8Array } = {}) {
-    const call = (op, args, run) => this.perform(op, args, run);
+    const call = (op, args, run) => {
+      const answer = this.perform(op, args, run);
+      this.running.add(answer);
+      const done = () => this.running.delete(answer);
+      answer.then(done, done);
+      return answer;
+    };
     const fsOp = (name, run) => (...args) => call(`fs.${name}`, args, () => run(...args));
     return {
       invoke: (command, args = {}) => call('invoke', [command, args], () => this.runCommand(command, args)),

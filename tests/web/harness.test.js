@@ -142,10 +142,12 @@ test('fake host faults, log, commands, dialogs, events, windows', async (t) => {
 
   await t.test('windows, and a taken label as an error event', async () => {
     const errors = [];
-    await nx.event.listen('window-error', (e) => errors.push(e.payload.label));
+    let told;
+    const heard = new Promise((resolve) => { told = resolve; });
+    await nx.event.listen('window-error', (e) => { errors.push(e.payload.label); told(); });
     await nx.window.create('print-preview', { url: 'x' });
     await nx.window.create('print-preview', { url: 'x' });
-    await new Promise((r) => setTimeout(r, 5));
+    await heard;
     assert.deepEqual(await nx.window.getAll(), [{ label: 'main' }, { label: 'print-preview' }]);
     assert.deepEqual(errors, ['print-preview']);
     assert.match(await rejection(nx.window.show('nope')), /window not found/);
@@ -231,7 +233,7 @@ test('Chromium page with the fake host', async (t) => {
     await page.waitForFunction(() => window.__drops.length === 1);
     await page.evaluate(() => window.__unlisten());
     host.emit('drag-drop', { paths: ['/x/b.nxquiz'] });
-    await new Promise((r) => setTimeout(r, 50));
+    // An event still passed on would reach the page before this evaluation: one channel, in order.
     assert.deepEqual(await page.evaluate(() => window.__drops), [['/x/a.nxquiz']]);
     assert.ok(host.callsOf('event.unlisten').length >= 1);
   });

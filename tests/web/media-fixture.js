@@ -3,6 +3,7 @@
 // written into a stored pack's media folder of the fake host. Not a test file.
 
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { SAMPLE_RATE, toWav } = require('../../packs/lib/audio.js');
 const { pngBytes } = require('../../tools/fixtures/pictures.js');
@@ -20,4 +21,22 @@ function storeMediaFile(host, id, reference, bytes) {
   fs.writeFileSync(file, bytes);
 }
 
-module.exports = { wavBytes, pngBytes, storeMediaFile };
+/**
+ * Files to hand a page's file chooser by path, each written once below a temp folder removed
+ * after `t`. Bytes handed over directly cross the browser's protocol as base64, which takes
+ * longer than a chooser waits on a busy machine. Every file has a folder of its own, so two may
+ * share a name.
+ */
+function chooserFiles(t) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-chooser-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  let count = 0;
+  return (name, bytes) => {
+    const dir = path.join(root, String(count++));
+    fs.mkdirSync(dir);
+    fs.writeFileSync(path.join(dir, name), bytes);
+    return path.join(dir, name);
+  };
+}
+
+module.exports = { wavBytes, pngBytes, storeMediaFile, chooserFiles };

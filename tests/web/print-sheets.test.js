@@ -32,9 +32,14 @@ function openPage(t, { questions = [...repeat(1, 10), ...repeat(3, 8)], name = '
   return { host, ctx, toasts };
 }
 
-// Lets the queued presses and the host's answers run.
-async function settle() {
-  for (let i = 0; i < 5; i++) await new Promise((r) => setTimeout(r, 0));
+// Lets the queued presses and the host's answers run: until every call has answered and a
+// turn of the timers after that (the host's events come on one) starts no new call.
+async function settle(host) {
+  for (let seen = -1; seen !== host.calls.length;) {
+    seen = host.calls.length;
+    await host.settled();
+    await new Promise((r) => setTimeout(r, 0));
+  }
 }
 
 function windowCalls(host) {
@@ -59,21 +64,21 @@ test('the sheet URL: one count per round position, gaps as 0, the name read back
 test('a press opens the window on the active pack; later presses only show and focus it', async (t) => {
   const { host, ctx, toasts } = openPage(t);
   ctx.printDynamicAnswerSheets();
-  await settle();
+  await settle(host);
   const url = 'assets/printable_answer_sheet.html?quiz=Pub%20Night&rounds=10,0,8';
   assert.deepEqual(hostValue(windowCalls(host)), [['window.getAll'], ['window.create', 'print-preview', { url, ...OPTIONS }]]);
 
   host.resetCalls();
   ctx.__run(`currentQuizName = 'Another Pack'; questions = [{ round: 1 }];`);
   ctx.printDynamicAnswerSheets();
-  await settle();
+  await settle(host);
   assert.deepEqual(hostValue(windowCalls(host)),
     [['window.getAll'], ['window.show', 'print-preview'], ['window.setFocus', 'print-preview']]);
 
   host.closeWindow('print-preview');
   host.resetCalls();
   ctx.printDynamicAnswerSheets();
-  await settle();
+  await settle(host);
   assert.deepEqual(hostValue(windowCalls(host)).at(-1),
     ['window.create', 'print-preview', { url: 'assets/printable_answer_sheet.html?quiz=Another%20Pack&rounds=1', ...OPTIONS }]);
   assert.deepEqual(toasts, []);
@@ -83,7 +88,7 @@ test('no rounds: the toast and no window', async (t) => {
   for (const questions of [[], [{ round: 'abc' }, { round: 0 }]]) {
     const { host, ctx, toasts } = openPage(t, { questions });
     ctx.printDynamicAnswerSheets();
-    await settle();
+    await settle(host);
     assert.deepEqual(toasts, ['No rounds found in the current quiz pack.']);
     assert.deepEqual(windowCalls(host), []);
   }
@@ -94,7 +99,7 @@ test('a double press opens one window and then shows and focuses it', async (t) 
   host.inject('window.getAll', { delayMs: 30, times: 2 });
   ctx.printDynamicAnswerSheets();
   ctx.printDynamicAnswerSheets();
-  await new Promise((r) => setTimeout(r, 150));
+  await settle(host);
   assert.deepEqual(hostValue(windowCalls(host)).map((c) => c[0]),
     ['window.getAll', 'window.create', 'window.getAll', 'window.show', 'window.setFocus']);
   assert.deepEqual(consoleLines(ctx, 'error'), []);
@@ -104,14 +109,14 @@ test('a refused window list creates the window directly; a refused creation is o
   const { host, ctx } = openPage(t);
   host.inject('window.getAll', { error: 'not allowed' });
   ctx.printDynamicAnswerSheets();
-  await settle();
+  await settle(host);
   assert.deepEqual(hostValue(windowCalls(host)).map((c) => c[0]), ['window.getAll', 'window.create']);
   assert.match(consoleLines(ctx, 'error').join('\n'), /window list could not be read.*not allowed/);
 
   // The label is taken (as when another creation got there first): the host says so by event.
   host.inject('window.getAll', { error: 'not allowed' });
   ctx.printDynamicAnswerSheets();
-  await settle();
+  await settle(host);
   assert.match(consoleLines(ctx, 'error').at(-1), /answer-sheet window could not be opened.*already exists/);
   assert.deepEqual([...host.windows.keys()], ['main', 'print-preview']);
 
@@ -120,6 +125,6 @@ test('a refused window list creates the window directly; a refused creation is o
   host.inject('window.setFocus', { error: 'gone' });
   const before = consoleLines(ctx, 'error').length;
   ctx.printDynamicAnswerSheets();
-  await settle();
+  await settle(host);
   assert.equal(consoleLines(ctx, 'error').length, before);
 });

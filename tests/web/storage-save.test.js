@@ -120,7 +120,7 @@ test('many picked files: names follow row order whatever write ends first; one f
   await assert.rejects(storage.saveQuiz('fails', { name: 'F', questions: picks(20) }), (e) => e === 'No space left on device (os error 28)');
   const written = host.callsOf('fs.writeFile').filter((c) => c.path.includes('quizzes/fails/'));
   assert.ok(written.length < 20, `${written.length} writes started`);
-  await new Promise((resolve) => setTimeout(resolve, 200));
+  await host.settled();
   assert.equal(host.fileExists('quizzes/fails'), false);
 });
 

@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { q, studioBrowser, toastText, rows } = require('./studio-page');
-const { wavBytes, pngBytes, storeMediaFile } = require('./media-fixture');
+const { wavBytes, pngBytes, storeMediaFile, chooserFiles } = require('./media-fixture');
 const { hugePngBytes } = require('../../tools/fixtures/pictures');
 const { jpeg } = require('./picture-headers');
 
@@ -112,7 +112,8 @@ test('studio media', async (t) => {
   storeMediaFile(host, 'stored', 'media/abc/x.png', PNG);
   storeMediaFile(host, 'stored', 'media/abc/tune.wav', WAV);
 
-  await t.test('picking: the limits on real files; a refused pick leaves the row as it was', async () => {
+  await t.test('picking: the limits on real files; a refused pick leaves the row as it was', async (t2) => {
+    const onDisk = chooserFiles(t2);
     const imageFormat = (ext) => `Unsupported image format '${ext}'. Allowed formats: JPG, PNG, WEBP, GIF.`;
     const cases = [
       // [row type, file name, bytes, refusal or null]
@@ -129,7 +130,7 @@ test('studio media', async (t) => {
     for (const [type, name, size, refusal] of cases) {
       await newPack(page, 'Limits', [[type, 'media/kept/old.png']]);
       const before = await held(page, 0);
-      await pick(page, 0, { name, mimeType: 'application/octet-stream', buffer: Buffer.alloc(size, 1) });
+      await pick(page, 0, onDisk(name, Buffer.alloc(size, 1)));
       const after = await held(page, 0);
       const label = `${type} ${name} ${size}`;
       if (refusal) {

@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { q, studioBrowser, confirmation, answerConfirmation, screen, rows } = require('./studio-page');
 const { recordNavigations } = require('./main-page');
-const { wavBytes } = require('./media-fixture');
+const { wavBytes, chooserFiles } = require('./media-fixture');
 
 const TOP_BAR_BUTTONS = ['aboutButton', 'helpButton', 'returnToStartButton', 'fullscreenButton'];
 
@@ -246,11 +246,11 @@ test('the preview in the timed mode', async (t) => {
     assert.deepEqual([after.screen, after.preview, after.liveList], ['creator', false, true]);
   });
 
-  await t.test('a clip playing in the preview stops at the exit; nothing of it reaches the editor later', async () => {
+  await t.test('a clip playing in the preview stops at the exit; nothing of it reaches the editor later', async (t2) => {
     await editBig(page);
     await page.selectOption(`${row(12)} .creator-type-select`, 'music');
     const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click(`${row(12)} .creator-browse-btn`)]);
-    await chooser.setFiles({ name: 'tune.wav', mimeType: 'audio/wav', buffer: wavBytes(20) });
+    await chooser.setFiles(chooserFiles(t2)('tune.wav', wavBytes(20)));
     await page.waitForFunction(() => !!creatorRows[12]._tempObjectUrl);
     const rowsBefore = await rows(page);
     const url = await page.evaluate(() => creatorRows[12]._tempObjectUrl);
