@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 
 #include "bridge/page_call_endpoint.hpp"
 #include "support/mime.hpp"
@@ -23,6 +24,19 @@ bool served_extension(const std::filesystem::path& path) {
   return std::ranges::find(kServedExtensions, ext) != kServedExtensions.end();
 }
 
+// Whether `real` (the resolved file) stays inside the pack folder that `requested` names
+// lexically, <data folder>/quizzes/<id>/...: a link in one pack's media must not hand out
+// another pack's file, nor any other file of the data folder.
+bool inside_own_pack(const std::filesystem::path& requested, const std::filesystem::path& real, const std::string& root) {
+  const auto quizzes = (std::filesystem::path(root) / "quizzes").lexically_normal();
+  const auto within_quizzes = requested.lexically_relative(quizzes);
+  auto part = within_quizzes.begin();
+  if (part == within_quizzes.end() || *part == ".." || *part == "." || std::next(part) == within_quizzes.end()) return false;
+  const auto pack = real_path_of(quizzes / *part);
+  const auto within_pack = real.lexically_relative(pack);
+  return !pack.empty() && !within_pack.empty() && *within_pack.begin() != ".." && *within_pack.begin() != ".";
+}
+
 }  // namespace
 
 LocalFileServer::Decision LocalFileServer::decide(std::string_view request_path) const {
@@ -30,8 +44,10 @@ LocalFileServer::Decision LocalFileServer::decide(std::string_view request_path)
   if (!decoded || decoded->find('\0') != std::string::npos) return {"", "", "the file address is not valid"};
   const std::filesystem::path requested(*decoded);
   if (!requested.is_absolute()) return {"", "", "the file address is not an absolute path"};
-  const auto real = real_path_of(requested.lexically_normal());
+  const auto normal = requested.lexically_normal();
+  const auto real = real_path_of(normal);
   if (real.empty() || !scope_.is_below_root(real)) return {"", "", "the file lies outside the application's data folder"};
+  if (!inside_own_pack(normal, real, scope_.root())) return {"", "", "the file lies outside its pack's folder"};
   std::error_code ec;
   if (!std::filesystem::is_regular_file(real, ec)) return {"", "", "no such file"};
   if (!served_extension(real)) return {"", "", "only pictures and audio clips are served"};

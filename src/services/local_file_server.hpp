@@ -1,6 +1,7 @@
 // Serves pictures and clips of stored packs on nxfile://localhost/<percent-encoded absolute
-// path>: only to views that show an app page, only files below the app-local-data folder
-// (after resolving the real path), only the media types the page shows, streamed from disk.
+// path>: only to views that show an app page, only files of a stored pack that stay inside
+// that pack's folder and the app-local-data folder (after resolving the real path, links
+// included), only the media types the page shows, streamed from disk.
 #pragma once
 
 #include <memory>

@@ -202,7 +202,16 @@ TEST_F(FileServiceTest, RenameStaysOnOneBase) {
   EXPECT_TRUE(fs::exists(root / "notes.bak"));
 }
 
-TEST_F(FileServiceTest, LocalFileSchemeServesOnlyMediaBelowTheDataFolder) {
+TEST_F(FileServiceTest, LocalFileSchemeServesOnlyMediaOfAPackFromInsideThatPack) {
+  // Links a hostile pack could carry in its media folder, and a picture outside every pack.
+  write(root / "quizzes/b/media/own.png", "png");
+  write(root / "pack-downloads/x.png", "png");
+  fs::create_symlink(root / "quizzes/b/media/own.png", root / "quizzes/a/media/other-pack.png");
+  fs::create_symlink(root / "quizzes/b/media", root / "quizzes/a/media/other-folder");
+  fs::create_symlink(root / "pack-downloads/x.png", root / "quizzes/a/media/data-folder.png");
+  fs::create_symlink(tmp / "outside", root / "quizzes/a/media/outside");
+  fs::create_symlink("p.png", root / "quizzes/a/media/alias.png");
+  fs::create_directories(root / "quizzes/a/media/folder.png");
   const LocalFileServer server(*scope);
   const auto url = [](const fs::path& p) { return "/" + percent_encode_component(p.string()); };
   struct Case {
@@ -219,6 +228,15 @@ TEST_F(FileServiceTest, LocalFileSchemeServesOnlyMediaBelowTheDataFolder) {
       {url(root / "quizzes/a/media/none.png"), ""},
       {"/quizzes%2Fa%2Fmedia%2Fp.png", ""},  // not absolute
       {"/%zz", ""},
+      {url(root / "quizzes/a/media/alias.png"), "image/png"},  // a link that stays in its pack
+      {url(root / "quizzes/b/media/own.png"), "image/png"},
+      {url(root / "quizzes/a/media/other-pack.png"), ""},
+      {url(root / "quizzes/a/media/other-folder/own.png"), ""},
+      {url(root / "quizzes/a/media/data-folder.png"), ""},
+      {url(root / "quizzes/a/media/outside/pic.png"), ""},
+      {url(root / "quizzes/a/media/folder.png"), ""},
+      {url(root / "pack-downloads/x.png"), ""},  // in the data folder, in no pack
+      {url(root / "quizzes/x.png"), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);

@@ -113,8 +113,8 @@ TEST_F(PageOriginTest, MessagesFromAViewShowingAnotherPageGetNothing) {
 TEST(LocalFilesForAppPagesOnly, TheViewMustShowAnAppPage) {
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("nx-origin-" + std::to_string(::getpid()));
-  fs::create_directories(root / "media");
-  std::ofstream(root / "media/p.png") << "png";
+  fs::create_directories(root / "quizzes/a/media");
+  std::ofstream(root / "quizzes/a/media/p.png") << "png";
   const FileScope scope(root.string());
   const LocalFileServer server(scope);
   for (const auto& [page, served] : std::vector<std::pair<std::string, bool>>{
@@ -127,7 +127,7 @@ TEST(LocalFilesForAppPagesOnly, TheViewMustShowAnAppPage) {
     SCOPED_TRACE(page);
     auto request = std::make_unique<FakeRequest>();
     request->verb = "GET";
-    request->uri_path = "/" + percent_encode_component((root / "media/p.png").string());
+    request->uri_path = "/" + percent_encode_component((root / "quizzes/a/media/p.png").string());
     request->page = page;
     auto outcome = request->outcome;
     server.serve(std::move(request));

@@ -132,6 +132,7 @@ class FakeHost {
    * @param {number} [rule.times=1] how many matching calls from the nth on (Infinity for all)
    * @param {string} [rule.error] reject with this text
    * @param {number} [rule.delayMs] wait this long before answering
+   * @param {Promise} [rule.until] answer only once this promise has settled (a held call)
    * @param {string|RegExp|function} [rule.match] only calls whose first argument (path or
    *   command) ends with this text / matches this pattern / passes this predicate (args) count
    * @returns {{hits: number}} the rule, whose `hits` tells how often it fired
@@ -278,14 +279,17 @@ class FakeHost {
     const rules = this.injections.filter((r) => r.op === op && matches(r.match, args));
     let failure = null;
     let delay = 0;
+    const holds = [];
     for (const rule of rules) {
       rule.seen += 1;
       if (rule.seen < rule.nth || rule.seen >= rule.nth + rule.times) continue;
       rule.hits += 1;
       if (rule.delayMs) delay = Math.max(delay, rule.delayMs);
+      if (rule.until) holds.push(Promise.resolve(rule.until).catch(() => {}));
       if (rule.error !== undefined && failure === null) failure = rule.error;
     }
     if (delay) await sleep(delay);
+    await Promise.all(holds);
     if (failure !== null) {
       entry.injected = failure;
       throw String(failure);

@@ -1,8 +1,9 @@
 'use strict';
 // The question screen's media on the real main page in manual mode: the category badge, pictures
-// of a stored pack (shown, missing, empty, an outside address that is never requested), the
-// "Image Unavailable" box as text, the picture layout, and the audio player with a real WAV clip
-// (play, pause, end, times, bars, mute kept across questions), its red hints and its toasts.
+// of a stored pack (shown, missing, empty, an outside address that is never requested, a file URL
+// written into the pack that is never used), the "Image Unavailable" box as text, the picture
+// layout, and the audio player with a real WAV clip (play, pause, end, times, bars, mute kept
+// across questions), its red hints and its toasts.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -10,6 +11,7 @@ const { openPresenter, openPack, question } = require('./presenter-page');
 const { wavBytes, pngBytes, storeMediaFile } = require('./media-fixture');
 
 const MARKUP = '<img src=x onerror="window.__pwned=1">';
+const OTHER_PACK_FILE = 'OTHER-PACK-FILE';
 const picture = (media, category = 'Geography') => question(1, `picture ${media}`, { type: 'image', category, media });
 const music = (media) => question(2, `music ${media}`, { type: 'music', category: 'Songs', media });
 
@@ -22,6 +24,7 @@ const PACKS = {
       picture('', MARKUP), // 1.2
       picture('https://outside.invalid/x.png'), // 1.3
       picture(`media/${encodeURIComponent(MARKUP)}.png`), // 1.4
+      picture(OTHER_PACK_FILE), // 1.5: a file URL written into the pack, naming another pack's picture
       music('media/clip.wav'), // 2.0
       music('media/My%20Song.mp3'), // 2.1
       music(''), // 2.2
@@ -34,6 +37,9 @@ async function start(t) {
   const env = await openPresenter(t, { packs: PACKS });
   storeMediaFile(env.host, 'media', 'media/flag.png', pngBytes(40, 30));
   storeMediaFile(env.host, 'media', 'media/clip.wav', wavBytes(1.2));
+  storeMediaFile(env.host, 'other', 'media/secret.png', pngBytes(40, 30));
+  const fileUrl = await env.page.evaluate((file) => nxHost.convertFileSrc(file), `${env.host.dataDir}/quizzes/other/media/secret.png`);
+  env.host.writeText('quizzes/media/quiz.json', env.host.readText('quizzes/media/quiz.json').replaceAll(OTHER_PACK_FILE, fileUrl));
   const outside = [];
   env.page.on('request', (request) => { if (request.url().includes('outside.invalid')) outside.push(request.url()); });
   await openPack(env.page, 'media');
@@ -94,6 +100,7 @@ test('pictures: shown from the pack, the Image Unavailable box, outside addresse
     [2, 'No file specified', ['?', MARKUP]],
     [3, 'x.png', ['🌍', 'Geography']],
     [4, `${MARKUP}.png`, ['🌍', 'Geography']],
+    [5, 'secret.png', ['🌍', 'Geography']],
   ];
   for (const [index, fileName, badge] of cases) {
     await show(page, 0, index);

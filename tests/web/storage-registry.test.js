@@ -327,3 +327,70 @@ test('file URLs only for safe media references of valid pack ids', async (t) => 
     assert.deepEqual(pack.questions.slice(1).map((q) => 'resolvedMedia' in q), unsafe.map(() => false));
   });
 });
+
+/** Holds the host calls of `op` that `match` picks until `release()`; `reached` settles at the first. */
+function holdCalls(host, op, match) {
+  let reach;
+  let release;
+  const reached = new Promise((resolve) => { reach = resolve; });
+  const until = new Promise((resolve) => { release = resolve; });
+  host.inject(op, { times: Infinity, until, match: (...args) => match(...args) && (reach(), true) });
+  return { reached, release };
+}
+
+test('reads are never held behind the start-up look through the pack folders, nor behind other reads', { timeout: 60000 }, async (t) => {
+  const { host, storage } = setup(t);
+  for (const id of ['a', 'b']) writeStoredPack(host, id, { name: id.toUpperCase(), questions: [question(1)] });
+  host.writeText('library.json', JSON.stringify({
+    a: { id: 'a', name: 'A', questionCount: 1, roundCount: 1, source: 'local' },
+    b: { id: 'b', name: 'B', questionCount: 1, roundCount: 1, source: 'local' },
+  }));
+  // The start's look for leftovers lists every pack folder: hold it on the second one.
+  const scan = holdCalls(host, 'fs.readDir', (dir) => dir === 'quizzes/b');
+  const starting = storage.init();
+  await scan.reached;
+  // And one read mid-way: loading pack b holds on its quiz.json.
+  const load = holdCalls(host, 'fs.readTextFile', (file) => file === 'quizzes/b/quiz.json');
+  const loadingB = storage.getQuiz('b');
+  await load.reached;
+
+  assert.deepEqual(Object.keys(plain(await storage.listQuizzes())), ['default', 'music', 'abc', 'a', 'b']);
+  assert.equal((await storage.getQuiz('a')).name, 'A');
+  // A write still waits for the reads queued before it.
+  const saving = storage.saveQuiz('b', { name: 'B2', questions: [] });
+  scan.release();
+  load.release();
+  await starting;
+  assert.equal((await loadingB).name, 'B');
+  await saving;
+  assert.equal((await storage.getQuiz('b')).name, 'B2');
+});
+
+test('a read that must write is done alone, once, however many reads find it', async (t) => {
+  const cases = [
+    ['counts to enrich', { legacy: { id: 'legacy', name: 'L', source: 'local' } }, 1],
+    ['an entry that is no object', { legacy: { id: 'legacy', name: 'L', questionCount: 1, roundCount: 1, source: 'local' }, junk: 7 }, 1],
+    // Its normalised form is the same text: there is nothing to write, at any read.
+    ['a legacy cover that normalises to itself', { legacy: { id: 'legacy', name: 'L', coverImage: 'asset://localhost/etc/passwd',
+      questionCount: 1, roundCount: 1, source: 'local' } }, 0],
+  ];
+  for (const [label, registry, writes] of cases) {
+    await t.test(label, async (t) => {
+      const { host, storage } = setup(t);
+      await storage.init();
+      writeStoredPack(host, 'legacy', { name: 'L', questions: [question(1)] });
+      host.writeText('library.json', JSON.stringify(registry));
+      host.resetCalls();
+      const [list, other, pack] = await Promise.all([storage.listQuizzes(), storage.listQuizzes(), storage.getQuiz('legacy')]);
+      assert.equal(libraryWrites(host).length, writes);
+      for (const answer of [plain(list), plain(other)]) {
+        assert.deepEqual(Object.keys(answer), ['default', 'music', 'abc', 'legacy']);
+        assert.deepEqual([answer.legacy.questionCount, answer.legacy.roundCount], [1, 1]);
+      }
+      assert.equal(pack.name, 'L');
+      await storage.listQuizzes();
+      await storage.getQuiz('legacy');
+      assert.equal(libraryWrites(host).length, writes, 'later reads write nothing');
+    });
+  }
+});

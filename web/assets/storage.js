@@ -5,10 +5,12 @@
 //   quizzes/<id>/quiz.json     the pack; quizzes/<id>/manifest.json; quizzes/<id>/media/...
 //
 // NativeFsStorageDriver owns the files; StorageManager (the page-wide `quizStorage`) merges in the
-// built-in packs and the favourites. Every read-change-write of library.json runs through the
-// driver's one write queue (`runExclusive`), so two changes never interleave; inside a queued
-// task only the unqueued internals (`_readRegistry`, `_recoverLibrary`, `_writeAtomic`,
-// `_getQuizNow`, `_saveQuizNow`) may be used.
+// built-in packs and the favourites. Every read-change-write of library.json runs alone through
+// the driver's one queue (`runExclusive`), so two changes never interleave. Listing and loading
+// run as shared reads beside each other and never write: a read that finds something to write
+// (a count to enrich, a file to restore, a registry to rebuild) is done again as an exclusive
+// task. Inside a queued task only the unqueued internals (`_readRegistry`, `_recoverLibrary`,
+// `_writeAtomic`, `_getQuizNow`, `_saveQuizNow`) may be used.
 //
 // Needs (loaded before): assets/packs.js (BUNDLED_PACKS, PackRecords), assets/js/storage-files.js,
 // assets/js/storage-save.js, assets/js/storage-migration.js, and the package scripts
@@ -17,6 +19,8 @@
 
 (function () {
   const FAVORITES_KEY = 'nx_favorites';
+  // What a shared read answers when it would have to write: the read is then done exclusively.
+  const NEEDS_WRITE = Symbol('needs a write');
 
   class NativeFsStorageDriver {
     constructor() {
@@ -37,19 +41,27 @@
       await this.api.init();
       if (!(await this.api.exists(StorageFiles.QUIZZES_DIR))) await this.api.mkdir(StorageFiles.QUIZZES_DIR);
       await this.runExclusive(async () => {
-        try {
-          await StorageRepair.repairInterrupted(this.api);
-        } catch (err) {
-          // The readers still restore what they need one file at a time.
-          console.error('Could not look for interrupted writes:', err);
-        }
-        try {
-          await this._listUnlistedPacks();
-        } catch (err) {
-          console.error('Could not look for unlisted packs:', err);
-        }
+        await this._repairAtStart('interrupted writes', () => StorageRepair.repairStoreTop(this.api));
+        await this._repairAtStart('unlisted packs', () => this._listUnlistedPacks());
       });
+      // The pack folders' leftovers take one listing per pack to find: reads go on meanwhile,
+      // and only a repair that is found holds them.
+      const leftovers = await this._repairAtStart('interrupted writes',
+        () => this.queue.runShared(() => StorageRepair.hasPackFileLeftovers(this.api)));
+      if (leftovers) {
+        await this.runExclusive(() => this._repairAtStart('interrupted writes', () => StorageRepair.repairPackFiles(this.api)));
+      }
       await runBrowserStoreMigration(this);
+    }
+
+    /** A repair of the start; its failure is logged, never passed on (the readers restore what they need themselves). */
+    async _repairAtStart(what, repair) {
+      try {
+        return await repair();
+      } catch (err) {
+        console.error(`Could not look for ${what}:`, err);
+        return false;
+      }
     }
 
     /**
@@ -87,26 +99,30 @@
       }
     }
 
-    /** The registry, queued: a read may write library.json (enrichment or rebuild). */
-    readRegistry() {
-      return this.runExclusive(() => this._readRegistry());
+    /** The registry, read beside other reads; exclusively when the read must write (enrichment or rebuild). */
+    async readRegistry() {
+      const registry = await this.queue.runShared(() => this._readRegistry({ readOnly: true }));
+      return registry !== NEEDS_WRITE ? registry : this.runExclusive(() => this._readRegistry());
     }
 
     /**
      * The registry with `resolvedCoverImage` set, in the order of library.json's text; call only
-     * inside the write queue. A missing or unreadable file is first restored from the copy an
-     * interrupted replace left, and only then rebuilt from the pack folders.
+     * inside the queue. A missing or unreadable file is first restored from the copy an
+     * interrupted replace left, and only then rebuilt from the pack folders. With `readOnly`
+     * (a shared read) it writes nothing and answers NEEDS_WRITE where it would have written.
      */
-    async _readRegistry() {
+    async _readRegistry({ readOnly = false } = {}) {
       let registry = null;
       if (await this.api.exists(StorageFiles.LIBRARY_FILE)) {
         try {
           registry = parseRegistry(await this.api.readTextFile(StorageFiles.LIBRARY_FILE));
         } catch (err) {
+          if (readOnly) return NEEDS_WRITE;
           console.error('Failed to read library.json, attempting recovery...', err);
         }
       }
       if (registry === null) {
+        if (readOnly) return NEEDS_WRITE;
         const restored = await StorageRepair.restoreFile(this.api, StorageFiles.LIBRARY_FILE, StorageRepair.isWholeRegistry);
         if (restored === null) return this._recoverLibrary();
         registry = parseRegistry(restored);
@@ -115,6 +131,7 @@
       let changed = false;
       for (const id of Object.keys(registry)) {
         if (!isPlainObject(registry[id])) {
+          if (readOnly) return NEEDS_WRITE;
           await this._repairEntry(registry, id);
           changed = true;
           continue;
@@ -122,14 +139,19 @@
         const entry = StorageFiles.withoutRuntimeKeys(registry[id]);
         StorageFiles.putEntry(registry, id, entry);
         if (typeof entry.coverImage === 'string' && entry.coverImage.includes('asset://')) {
-          entry.coverImage = sanitizeRelativeMediaPath(entry.coverImage);
-          changed = true;
+          // A legacy form that normalises to itself stays as it is: rewriting it would write at every read.
+          const cover = sanitizeRelativeMediaPath(entry.coverImage);
+          if (cover !== entry.coverImage) {
+            entry.coverImage = cover;
+            changed = true;
+          }
         }
         if (!('questionCount' in entry) || !('roundCount' in entry)) {
           if (await this._enrichCounts(id, entry)) changed = true;
         }
       }
       if (changed) {
+        if (readOnly) return NEEDS_WRITE;
         try {
           await this._writeAtomic(StorageFiles.LIBRARY_FILE, StorageFiles.registryText(registry, true));
         } catch (err) {
@@ -273,24 +295,28 @@
 
     /**
      * A stored pack merged with its registry entry, or null. Queued as a whole: a save or mark of
-     * the same pack never shows it half replaced (quiz.json moved aside), and the registry read
-     * may write.
+     * the same pack never shows it half replaced (quiz.json moved aside); done exclusively when
+     * the load must write (a file to restore, the registry to enrich or rebuild).
      */
     async getQuiz(id) {
       if (!StorageFiles.isValidPackId(id)) return null;
-      return this.runExclusive(() => this._getQuizNow(id));
+      const pack = await this.queue.runShared(() => this._getQuizNow(id, { readOnly: true }));
+      return pack !== NEEDS_WRITE ? pack : this.runExclusive(() => this._getQuizNow(id));
     }
 
-    /** The load itself; call only inside the write queue. */
-    async _getQuizNow(id) {
+    /** The load itself; call only inside the queue. With `readOnly`, NEEDS_WRITE where it would write. */
+    async _getQuizNow(id, { readOnly = false } = {}) {
       const file = `${StorageFiles.packDir(id)}/quiz.json`;
       try {
         let text = (await this.api.exists(file)) ? await this.api.readTextFile(file) : null;
         if (text === null || !StorageRepair.isWholeQuiz(text)) {
-          // An interrupted replace may have left the whole file beside it.
-          const restored = await StorageRepair.restoreFile(this.api, file, StorageRepair.isWholeQuiz);
-          if (restored === null && text === null) return null;
-          if (restored !== null) text = restored;
+          // An interrupted replace may have left the whole file beside it; putting it back writes.
+          if (await StorageRepair.hasSibling(this.api, file)) {
+            if (readOnly) return NEEDS_WRITE;
+            const restored = await StorageRepair.restoreFile(this.api, file, StorageRepair.isWholeQuiz);
+            if (restored !== null) text = restored;
+          }
+          if (text === null) return null;
         }
         const quiz = JSON.parse(text);
         if (!isPlainObject(quiz)) throw new Error('quiz.json does not hold an object');
@@ -306,7 +332,8 @@
           const media = mediaFileUrl(appDataPath, id, question.media);
           if (media !== undefined) question.resolvedMedia = media;
         }
-        const registry = await this._readRegistry();
+        const registry = await this._readRegistry({ readOnly });
+        if (registry === NEEDS_WRITE) return NEEDS_WRITE;
         const entry = Object.prototype.hasOwnProperty.call(registry, id) ? registry[id] : {};
         // The folder name is the id, whatever id a package's own quiz.json carries.
         return { id, source: 'local', ...quiz, ...entry, questions: quiz.questions, id };

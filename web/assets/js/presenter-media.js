@@ -40,10 +40,17 @@ var PresenterMedia = (function () {
     return typeof value === 'string' ? value : '';
   }
 
-  /** Where a question's picture or clip comes from: the studio's preview, the stored file, the reference. */
+  /**
+   * Where a question's picture or clip comes from: the studio's preview, the stored file, the
+   * reference. A file URL is only ever the storage's, made from the pack's own media reference:
+   * one written into the pack itself could name another pack's file.
+   */
   function clipReference(question) {
     if (!question || typeof question !== 'object') return '';
-    return text(question._tempObjectUrl) || text(question.resolvedMedia) || text(question.media);
+    const made = text(question._tempObjectUrl) || text(question.resolvedMedia);
+    if (made) return made;
+    const own = text(question.media);
+    return QuestionClip.isFileUrl(own) ? '' : own;
   }
 
   function audio() {

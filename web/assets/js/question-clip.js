@@ -11,7 +11,7 @@
 // a clip's source is dropped while the clip is still starting, so such a player is only paused
 // and is emptied (and its URL released) once it has read the clip's header or failed.
 //
-// Page-wide name: QuestionClip (isAllowedReference, load, release, retire).
+// Page-wide name: QuestionClip (isFileUrl, isAllowedReference, load, release, retire).
 
 var QuestionClip = (function () {
   const LOAD_FAILED_TEXT = 'The audio clip could not be loaded.';
@@ -32,13 +32,18 @@ var QuestionClip = (function () {
     return `${url.protocol}//${url.host}`;
   }
 
+  /** Whether `reference` is a local-file URL of the host. */
+  function isFileUrl(reference) {
+    const prefix = fileUrlPrefix();
+    return Boolean(prefix) && typeof reference === 'string' && reference.startsWith(prefix);
+  }
+
   /** Whether `reference` may be loaded by the page at all (see the header). */
   function isAllowedReference(reference) {
     if (typeof reference !== 'string' || reference === '' || reference.includes('\0')) return false;
     const lower = reference.slice(0, 5).toLowerCase();
     if (LOCAL_SCHEMES.includes(lower)) return true;
-    const prefix = fileUrlPrefix();
-    if (prefix && reference.startsWith(prefix)) return true;
+    if (isFileUrl(reference)) return true;
     let url;
     try {
       url = new URL(reference, document.baseURI);
@@ -111,5 +116,5 @@ var QuestionClip = (function () {
     for (const type of SETTLED_EVENTS) player.addEventListener(type, settled);
   }
 
-  return { isAllowedReference, load, release, retire, LOAD_FAILED_TEXT };
+  return { isFileUrl, isAllowedReference, load, release, retire, LOAD_FAILED_TEXT };
 })();

@@ -279,20 +279,46 @@ class NativeFileApi {
 }
 
 /**
- * Runs tasks one at a time, in the order they were queued. Every read-change-write of
- * library.json goes through the storage's one queue; a queued task must never queue another
- * and wait for it (it would wait for itself).
+ * The storage's one queue, in the order tasks were queued. An exclusive task (`run`) runs alone:
+ * every read-change-write of library.json is one. Shared tasks (`runShared`, reads that write
+ * nothing) run beside each other, so a read never waits for another read, only for the exclusive
+ * tasks queued before it; an exclusive task waits for every task queued before it. A queued task
+ * must never queue an exclusive task and wait for it (it would wait for itself).
  */
 class StorageWriteQueue {
   constructor() {
-    this.tail = Promise.resolve();
+    this.tail = Promise.resolve(); // the last exclusive task, settled
+    this.readers = []; // shared tasks queued since it, settled
     this.pending = 0;
   }
 
   run(task) {
+    const before = Promise.all([this.tail, ...this.readers]);
+    this.readers = [];
+    const result = this.track(before.then(() => task()));
+    this.tail = StorageWriteQueue.settled(result);
+    return result;
+  }
+
+  runShared(task) {
+    const result = this.track(this.tail.then(() => task()));
+    const reader = StorageWriteQueue.settled(result);
+    this.readers.push(reader);
+    reader.then(() => {
+      const at = this.readers.indexOf(reader);
+      if (at !== -1) this.readers.splice(at, 1);
+    });
+    return result;
+  }
+
+  static settled(promise) {
+    return promise.then(() => undefined, () => undefined);
+  }
+
+  track(result) {
     this.pending += 1;
-    const result = this.tail.then(() => task());
-    this.tail = result.then(() => { this.pending -= 1; }, () => { this.pending -= 1; });
+    const done = () => { this.pending -= 1; };
+    result.then(done, done);
     return result;
   }
 }
@@ -345,6 +371,11 @@ var StorageRepair = (function () {
     } catch (_) {
       return null;
     }
+  }
+
+  /** Whether an interrupted replace left a `.tmp` or `.bak` beside `path`. */
+  async function hasSibling(api, path) {
+    return (await api.exists(`${path}.tmp`)) || (await api.exists(`${path}.bak`));
   }
 
   /**
@@ -402,32 +433,58 @@ var StorageRepair = (function () {
     if (from === staging) await removeQuietly(api, aside, `${target} was installed anew.`);
   }
 
-  /** Restores `name` in a folder whose listing shows it missing, or shows a sibling a replace left. */
-  async function restoreListed(api, dir, names, name, isWhole) {
-    if (!names.has(`${name}.tmp`) && !names.has(`${name}.bak`)) return;
-    await restoreFile(api, dir === '.' ? name : `${dir}/${name}`, isWhole);
+  /** Whether a folder's listing shows a sibling that a replace of `name` left behind. */
+  function leftBeside(names, name) {
+    return names.has(`${name}.tmp`) || names.has(`${name}.bak`);
   }
 
   /**
-   * Every repair, at start, before anything else reads the store. One listing per folder: a
-   * file is read only where a replace left a sibling behind.
+   * The repairs every read needs first, at start: set-aside pack folders (a pack folder may be
+   * missing until its swap is finished) and library.json's siblings. Two listings.
    */
-  async function repairInterrupted(api) {
+  async function repairStoreTop(api) {
     const top = await api.readDir('.');
     for (const item of top) {
       if (!item.isDirectory || !item.name.startsWith(SET_ASIDE_PREFIX)) continue;
       const id = item.name.slice(SET_ASIDE_PREFIX.length);
       if (StorageFiles.isValidPackId(id)) await repairSwap(api, id);
     }
-    await restoreListed(api, '.', new Set(top.map((item) => item.name)), StorageFiles.LIBRARY_FILE, isWholeRegistry);
-    if (!(await api.exists(StorageFiles.QUIZZES_DIR))) return;
+    if (leftBeside(new Set(top.map((item) => item.name)), StorageFiles.LIBRARY_FILE)) {
+      await restoreFile(api, StorageFiles.LIBRARY_FILE, isWholeRegistry);
+    }
+  }
+
+  /**
+   * Walks each pack's quiz.json and manifest.json that a replace left a sibling beside, one
+   * listing per pack folder, calling `visit(path, isWhole)`; a visit answering true ends the
+   * walk, which then answers true.
+   */
+  async function walkPackFiles(api, visit) {
+    if (!(await api.exists(StorageFiles.QUIZZES_DIR))) return false;
     for (const item of await api.readDir(StorageFiles.QUIZZES_DIR)) {
       if (!item.isDirectory || !StorageFiles.isValidPackId(item.name)) continue;
       const dir = StorageFiles.packDir(item.name);
       const names = new Set((await api.readDir(dir)).map((entry) => entry.name));
-      await restoreListed(api, dir, names, 'quiz.json', isWholeQuiz);
-      await restoreListed(api, dir, names, 'manifest.json', isWholeManifest);
+      for (const [name, isWhole] of [['quiz.json', isWholeQuiz], ['manifest.json', isWholeManifest]]) {
+        if (leftBeside(names, name) && (await visit(`${dir}/${name}`, isWhole))) return true;
+      }
     }
+    return false;
+  }
+
+  /**
+   * The pack files' repairs. Not needed before reads (a load restores its own quiz.json), so the
+   * look for them (`hasPackFileLeftovers`) writes nothing and may run beside them.
+   */
+  async function repairPackFiles(api) {
+    await walkPackFiles(api, async (path, isWhole) => {
+      await restoreFile(api, path, isWhole);
+      return false;
+    });
+  }
+
+  function hasPackFileLeftovers(api) {
+    return walkPackFiles(api, async () => true);
   }
 
   return Object.freeze({
@@ -435,7 +492,10 @@ var StorageRepair = (function () {
     SET_ASIDE_PREFIX,
     isWholeRegistry,
     isWholeQuiz,
+    hasSibling,
     restoreFile,
-    repairInterrupted,
+    repairStoreTop,
+    repairPackFiles,
+    hasPackFileLeftovers,
   });
 })();
