@@ -130,10 +130,11 @@ TEST(PictureSize, TheLocalFileSchemeRefusesAPictureTooLargeToDecode) {
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("nx-picture-size-" + std::to_string(::getpid()));
   fs::remove_all(root);
-  fs::create_directories(root / "media");
+  const fs::path media = root / "quizzes" / "pack" / "media";  // only a pack's own files are served
+  fs::create_directories(media);
   const auto put = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(root / "media" / name, std::ios::binary) << bytes;
-    return "/" + percent_encode_component((root / "media" / name).string());
+    std::ofstream(media / name, std::ios::binary) << bytes;
+    return "/" + percent_encode_component((media / name).string());
   };
   const FileScope scope(root.string());
   const LocalFileServer server(scope);
