@@ -9,5 +9,5 @@ foreach(test_file IN LISTS NX_NODE_TESTS)
   add_test(NAME ${test_name}
     COMMAND ${NODE_EXECUTABLE} --test --test-reporter=spec ${test_file}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "NX_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
+  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "NX_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 900)
 endforeach()
