@@ -22,9 +22,18 @@ async function element(app, selector) {
   return found[ELEMENT_KEY];
 }
 
-/** A real click: the engine plays a clip at once only after a user's gesture or with autoplay allowed. */
+/**
+ * A real click: the engine plays a clip at once only after a user's gesture or with autoplay allowed.
+ * The target is scrolled to the middle of the view first, as a user would, and given a frame or two:
+ * rows outside the view are not laid out, so until the engine has drawn them nothing in them can be
+ * hit, and the driver gives up at once.
+ */
 async function click(app, selector) {
-  await app.command('POST', `/element/${await element(app, selector)}/click`, {});
+  const target = await element(app, selector);
+  await app.eval(`arguments[0].scrollIntoView({ block: 'center' });
+    for (let i = 0; i < 2; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+    return true;`, { [ELEMENT_KEY]: target });
+  await app.command('POST', `/element/${target}/click`, {});
 }
 
 function row(index) {

@@ -300,6 +300,8 @@ test('navigation shell', async (t) => {
           const filler = document.createElement('div');
           filler.id = 'filler';
           filler.style.height = '5000px';
+          // The presentation screens lay the content out as a column that would squash it.
+          filler.style.flexShrink = '0';
           const content = document.getElementById('mainContent');
           content.appendChild(filler);
           // Only the focus may move the content here, not the anchoring of a changed layout.
