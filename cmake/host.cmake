@@ -17,7 +17,7 @@ endif()
 # --- generated sources -------------------------------------------------------------------
 set(NX_ARCH ${CMAKE_SYSTEM_PROCESSOR})
 configure_file(src/app/identity.hpp.in ${NX_GEN}/app/identity.hpp @ONLY)
-configure_file(tools/config.js.in ${NX_GEN}/web/assets/js/config.js @ONLY)
+configure_file(tools/config.js.in ${NX_GEN}/web/assets/js/shell/config.js @ONLY)
 
 foreach(pair "BRIDGE;src/bridge/nxhost-bridge.js" "RELAY;src/bridge/nxhost-relay.js" "DIALOG;src/services/dialog-page-script.js" "LINK;src/services/link-page-script.js")
   list(GET pair 0 name)
@@ -48,16 +48,16 @@ if(NOT EXISTS ${NX_FFLATE})
   message(FATAL_ERROR "fflate is missing: run scripts/setup (npm ci) first")
 endif()
 set(NX_PAGE_MANIFEST_TEXT "")
-set(NX_PAGE_INPUTS ${NX_FFLATE} ${NX_GEN}/web/assets/js/config.js)
+set(NX_PAGE_INPUTS ${NX_FFLATE} ${NX_GEN}/web/assets/js/shell/config.js)
 foreach(rel IN LISTS NX_WEB_FILES)
-  if(rel STREQUAL "assets/js/config.js")
+  if(rel STREQUAL "assets/js/shell/config.js")
     continue()  # generated, never taken from the tree
   endif()
   string(APPEND NX_PAGE_MANIFEST_TEXT "/${rel}\t${CMAKE_SOURCE_DIR}/web/${rel}\n")
   list(APPEND NX_PAGE_INPUTS ${CMAKE_SOURCE_DIR}/web/${rel})
 endforeach()
 string(APPEND NX_PAGE_MANIFEST_TEXT "/assets/fflate.js\t${NX_FFLATE}\n")
-string(APPEND NX_PAGE_MANIFEST_TEXT "/assets/js/config.js\t${NX_GEN}/web/assets/js/config.js\n")
+string(APPEND NX_PAGE_MANIFEST_TEXT "/assets/js/shell/config.js\t${NX_GEN}/web/assets/js/shell/config.js\n")
 file(WRITE ${NX_GEN}/page_files.manifest "${NX_PAGE_MANIFEST_TEXT}")
 
 add_custom_command(

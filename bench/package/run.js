@@ -29,7 +29,7 @@ const MEDIA = [
 ];
 
 const SCRIPTS = [path.join(WEB_ROOT, 'assets/packs.js'), FFLATE,
-  ...['storage-files', 'storage-save', 'storage-migration'].map((m) => path.join(WEB_ROOT, `assets/js/${m}.js`)),
+  ...['storage-files', 'storage-save', 'storage-migration'].map((m) => path.join(WEB_ROOT, `assets/js/storage/${m}.js`)),
   ...PACKAGE_SCRIPTS.map((p) => path.join(WEB_ROOT, p)), path.join(WEB_ROOT, 'assets/storage.js')];
 
 /** The page scripts, loaded once into this realm as the page would load them. */

@@ -128,7 +128,7 @@ test('sub-frames, same origin or not, are not offered the road', async () => {
       const top = [...await nxHost.fs.readFile('top.bin', { base: 'appLocalData' })];
       return {
         top: [typeof window.__nxByteRoad, top],
-        builtIn: await load({ src: 'noggintrix://localhost/assets/js/config.js' }, true),
+        builtIn: await load({ src: 'noggintrix://localhost/assets/js/shell/config.js' }, true),
         srcdoc: await load({ srcdoc: probe }),
         sandboxed: await load({ srcdoc: probe, sandbox: 'allow-scripts' }),
         data: await load({ src: 'data:text/html,' + encodeURIComponent(probe) }),

@@ -96,7 +96,7 @@ TEST(PageFiles, EveryWebFileRoundTripsByteForByte) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(web)) {
     if (!entry.is_regular_file()) continue;
     const std::string key = "/" + std::filesystem::relative(entry.path(), web).generic_string();
-    if (key == "/assets/js/config.js") continue;  // generated, checked below
+    if (key == "/assets/js/shell/config.js") continue;  // generated, checked below
     SCOPED_TRACE(key);
     const auto bytes = files.read(key);
     ASSERT_TRUE(bytes) << bytes.error();
@@ -104,7 +104,7 @@ TEST(PageFiles, EveryWebFileRoundTripsByteForByte) {
     ++checked;
   }
   EXPECT_GT(checked, 0u);
-  EXPECT_EQ(*files.read("/assets/js/config.js"), read_bytes(std::filesystem::path(NX_GEN_DIR) / "web/assets/js/config.js"));
+  EXPECT_EQ(*files.read("/assets/js/shell/config.js"), read_bytes(std::filesystem::path(NX_GEN_DIR) / "web/assets/js/shell/config.js"));
   EXPECT_EQ(*files.read("/assets/fflate.js"),
             read_bytes(std::filesystem::path(NX_SOURCE_DIR) / "node_modules/fflate/umd/index.js"));
   EXPECT_TRUE(std::ranges::is_sorted(files.entries(), {}, &PageFileEntry::key));
@@ -115,7 +115,7 @@ TEST(PageFiles, ServedWithTypesAndUnknownKeysAre404) {
   const PageFileServer server(files);
   const std::vector<std::tuple<std::string, int, std::string>> cases = {
       {"/noggintrix-trivia.html", 200, "text/html; charset=utf-8"},
-      {"/assets/js/config.js", 200, "text/javascript; charset=utf-8"},
+      {"/assets/js/shell/config.js", 200, "text/javascript; charset=utf-8"},
       {"/assets/fflate.js", 200, "text/javascript; charset=utf-8"},
       {"/assets/fonts/noggintrix-symbols.ttf", 200, "font/ttf"},
       {"/assets/fonts/OFL.txt", 200, "text/plain; charset=utf-8"},

@@ -56,7 +56,7 @@ function zipEntries(bytes) {
 function categoryIcon(category) {
   if (!categoryIcon.rule) {
     const context = vm.createContext({});
-    vm.runInContext(fs.readFileSync(path.join(WEB, 'assets/js/media-labels.js'), 'utf8'), context);
+    vm.runInContext(fs.readFileSync(path.join(WEB, 'assets/js/presenter/media-labels.js'), 'utf8'), context);
     categoryIcon.rule = vm.runInContext('getCategoryIcon', context);
   }
   return categoryIcon.rule(category);

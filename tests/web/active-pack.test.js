@@ -29,7 +29,7 @@ function loadActivePackPage({ packs = {}, stored } = {}) {
       return pack ? structuredClone(pack) : null;
     },
   };
-  const ctx = loadPageScripts(['assets/js/active-pack.js'], {
+  const ctx = loadPageScripts(['assets/js/presenter/active-pack.js'], {
     localStorage: stored === undefined ? {} : { [STORED_KEY]: stored },
     globals: {
       quizStorage,

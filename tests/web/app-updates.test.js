@@ -54,7 +54,7 @@ function load({ storage = {}, reply = UPDATE, diagnostics, serverUrl = SERVER } 
     };
   };
   const document = fakeDocument();
-  const ctx = loadPageScripts(['assets/js/app-updates.js'], {
+  const ctx = loadPageScripts(['assets/js/shell/app-updates.js'], {
     host, localStorage: storage, globals: { fetch, document, NX_SERVER_URL: serverUrl },
   });
   ctx.__run(`Date.now = () => ${NOW};`);

@@ -15,8 +15,8 @@ const MIB = 1024 * 1024;
 const COVER = `${SERVICE}/covers/pub-classics-2.svg`;
 const SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="6" height="4"/>';
 
-const { CatalogueCovers } = loadPageScripts([configScript(), 'assets/js/catalogue-client.js', 'assets/js/picture-size.js',
-  'assets/js/catalogue-covers.js'], { globals: { Blob } });
+const { CatalogueCovers } = loadPageScripts([configScript(), 'assets/js/online/catalogue-client.js', 'assets/js/package/picture-size.js',
+  'assets/js/online/catalogue-covers.js'], { globals: { Blob } });
 
 /**
  * A fetch answering one cover: `chunks()` yields the body's pieces (a promise of each, or null at

@@ -17,7 +17,7 @@ function configScript(serverUrl = SERVICE, marketplace = MARKETPLACE) {
   return { code: text, name: 'config.js' };
 }
 
-const CATALOGUE_SCRIPTS = ['assets/js/catalogue-client.js', 'assets/js/catalogue-view.js'];
+const CATALOGUE_SCRIPTS = ['assets/js/online/catalogue-client.js', 'assets/js/online/catalogue-view.js'];
 
 /** The catalogue scripts in a vm context after the configuration. */
 function loadCatalogue(options = {}) {

@@ -15,7 +15,7 @@
 //   local-file protocol does). Code that tests URLs should expect either form.
 // - /__blank.html is an empty page on the origin, for tests that load single scripts.
 // - The two page files the app's build adds beside web/ are served the same way here:
-//   /assets/fflate.js (node_modules/fflate/umd/index.js) and /assets/js/config.js (made from
+//   /assets/fflate.js (node_modules/fflate/umd/index.js) and /assets/js/shell/config.js (made from
 //   tools/config.js.in with the pack service URL TEST_SERVER_URL and the marketplace domain
 //   TEST_MARKETPLACE_DOMAIN).
 
@@ -34,7 +34,7 @@ const TEST_MARKETPLACE_DOMAIN = 'etsy.com';
 // Page files that the build makes (key -> function answering the body).
 const BUILT_PAGE_FILES = {
   '/assets/fflate.js': () => fs.readFileSync(path.join(REPO_ROOT, 'node_modules/fflate/umd/index.js')),
-  '/assets/js/config.js': () => fs.readFileSync(path.join(REPO_ROOT, 'tools/config.js.in'), 'utf8')
+  '/assets/js/shell/config.js': () => fs.readFileSync(path.join(REPO_ROOT, 'tools/config.js.in'), 'utf8')
     .split('@NX_DEFAULT_SERVER_URL@').join(TEST_SERVER_URL)
     .split('@NX_MARKETPLACE_DOMAIN@').join(TEST_MARKETPLACE_DOMAIN),
 };

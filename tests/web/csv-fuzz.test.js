@@ -46,7 +46,7 @@ function mutate(text, rnd) {
 }
 
 test('a few thousand mutated CSV texts are each read or refused with the reader\'s own message', () => {
-  const ctx = loadPageScripts(['assets/js/csv-questions.js']);
+  const ctx = loadPageScripts(['assets/js/studio/csv-questions.js']);
   const PageError = ctx.__run('Error');
   const rnd = random(SEED);
   const outcomes = { read: 0, refused: 0 };

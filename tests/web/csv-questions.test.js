@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPageScripts, hostValue } = require('./load-page-scripts');
 
-const ctx = loadPageScripts(['assets/js/csv-questions.js']);
+const ctx = loadPageScripts(['assets/js/studio/csv-questions.js']);
 const parse = (text) => hostValue(ctx.parseCSV(text));
 const questions = (text) => hostValue(ctx.questionsFromCSV(text));
 const HEADER = 'round,type,question,answer,media';

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPageScripts, hostValue } = require('./load-page-scripts');
 
-const { FontStacks } = loadPageScripts(['assets/js/font-stacks.js']);
+const { FontStacks } = loadPageScripts(['assets/js/shell/font-stacks.js']);
 
 test('a stack is read entry by entry, quotes and functions kept whole', () => {
   const cases = [

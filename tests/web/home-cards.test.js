@@ -10,7 +10,7 @@ const { STORAGE_SCRIPTS, MIGRATED } = require('./storage-fixture');
 
 function loadHome({ dataFolderKnown = true } = {}) {
   const host = new FakeHost();
-  const ctx = loadPageScripts([...STORAGE_SCRIPTS, 'assets/js/home.js'], { host, localStorage: MIGRATED });
+  const ctx = loadPageScripts([...STORAGE_SCRIPTS, 'assets/js/shell/home.js'], { host, localStorage: MIGRATED });
   if (dataFolderKnown) ctx.quizStorage.driver.api.appDataPath = host.dataDir;
   return { host, ctx };
 }

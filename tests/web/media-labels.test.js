@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadPageScripts } = require('./load-page-scripts');
 
-const page = loadPageScripts(['assets/js/media-labels.js']);
+const page = loadPageScripts(['assets/js/presenter/media-labels.js']);
 
 test('getCategoryIcon: the first rule that matches, in rule order', () => {
   const cases = [
@@ -66,7 +66,7 @@ test('formatAudioTime: minutes and two-digit seconds', () => {
 
 test('the countdown lengths: whole seconds within the field ranges, defaults for nothing usable', () => {
   const fields = { timerSecondsInput: { value: '' }, splashSecondsInput: { value: '' } };
-  const setup = loadPageScripts(['assets/js/setup-screen.js'], { globals: { el: fields } });
+  const setup = loadPageScripts(['assets/js/presenter/setup-screen.js'], { globals: { el: fields } });
   const cases = [
     // [typed, seconds per question, Get Ready]
     ['', 30, 3], ['  ', 30, 3], ['0', 30, 3], ['abc', 30, 3], ['0.5', 30, 3], ['Infinity', 30, 3],

@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { loadPageScripts, hostValue } = require('./load-page-scripts');
 const { makeStorage, plain } = require('./storage-fixture');
 
-const ctx = loadPageScripts(['assets/packs.js', 'assets/js/pack-release.js']);
+const ctx = loadPageScripts(['assets/packs.js', 'assets/js/storage/pack-release.js']);
 const { PackRecords, NoggintrixPackRelease } = ctx;
 
 test('isValidPackVersion', () => {

@@ -13,12 +13,12 @@ const { MIGRATED } = require('./storage-fixture');
 const FFLATE = path.resolve(__dirname, '..', '..', 'node_modules', 'fflate', 'umd', 'index.js');
 
 const PACKAGE_SCRIPTS = [
-  'assets/js/picture-size.js',
-  'assets/js/package-format.js',
-  'assets/js/package-zip.js',
-  'assets/js/package-read.js',
-  'assets/js/package-install.js',
-  'assets/js/package-export.js',
+  'assets/js/package/picture-size.js',
+  'assets/js/package/package-format.js',
+  'assets/js/package/package-zip.js',
+  'assets/js/package/package-read.js',
+  'assets/js/package/package-install.js',
+  'assets/js/package/package-export.js',
 ];
 
 const FIXTURE_BODIES = `
@@ -40,9 +40,9 @@ function makePackageStorage({ host = new FakeHost(), now } = {}) {
     'assets/packs.js',
     { code: FIXTURE_BODIES, name: 'bundled-fixture.js' },
     FFLATE,
-    'assets/js/storage-files.js',
-    'assets/js/storage-save.js',
-    'assets/js/storage-migration.js',
+    'assets/js/storage/storage-files.js',
+    'assets/js/storage/storage-save.js',
+    'assets/js/storage/storage-migration.js',
     ...PACKAGE_SCRIPTS,
     'assets/storage.js',
   ], { host, localStorage: MIGRATED, globals });

@@ -9,7 +9,7 @@ const { loadPageScripts, hostValue } = require('./load-page-scripts');
 const { be, le, bytes, png, segment, frame, SOI, JFIF, SCAN, jpeg, gif, webp } = require('./picture-headers');
 const { pngBytes, hugePngBytes } = require('../../tools/fixtures/pictures');
 
-const { PictureSize } = loadPageScripts(['assets/js/picture-size.js']);
+const { PictureSize } = loadPageScripts(['assets/js/package/picture-size.js']);
 
 test('sizes read from headers, and none from headers cut short or odd', () => {
   const exif = segment(0xe1, Buffer.alloc(65533, 0x78));

@@ -24,7 +24,7 @@ function openPage(t, { questions = [...repeat(1, 10), ...repeat(3, 8)], name = '
   const host = new FakeHost();
   t.after(() => host.cleanup());
   const toasts = [];
-  const ctx = loadPageScripts(['assets/js/active-pack.js', 'assets/js/print-sheets.js'], {
+  const ctx = loadPageScripts(['assets/js/presenter/active-pack.js', 'assets/js/print/print-sheets.js'], {
     host,
     globals: { showToast: (text) => toasts.push(text) },
   });
@@ -56,7 +56,7 @@ test('the sheet URL: one count per round position, gaps as 0, the name read back
   for (const [name, counts, url] of table) assert.equal(ctx.PrintSheets.sheetUrl(name, counts), url);
 
   const url = ctx.PrintSheets.sheetUrl(NASTY_NAME, [10, 0, 8]);
-  const sheets = loadPageScripts(['assets/js/printable-answer-sheet.js'], { globals: { document: { getElementById: () => null } } });
+  const sheets = loadPageScripts(['assets/js/print/printable-answer-sheet.js'], { globals: { document: { getElementById: () => null } } });
   const request = hostValue(sheets.AnswerSheets.readRequest(url.slice(url.indexOf('?'))));
   assert.deepEqual(request, { title: NASTY_NAME, counts: [10, 0, 8] });
 });

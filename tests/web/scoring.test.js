@@ -10,7 +10,7 @@ const { loadPageScripts, hostValue } = require('./load-page-scripts');
 const TEAMS_KEY = 'ruzidiVozez.teams';
 
 function loadScoring(localStorage = {}, globals = {}) {
-  return loadPageScripts(['assets/js/scoring.js', 'assets/js/team-list.js'], { localStorage, globals: { el: {}, ...globals } });
+  return loadPageScripts(['assets/js/presenter/scoring.js', 'assets/js/presenter/team-list.js'], { localStorage, globals: { el: {}, ...globals } });
 }
 
 /** Scores per team as the page keeps them: a Map of lists by round position, holes for skipped rounds. */

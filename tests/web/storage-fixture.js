@@ -9,12 +9,12 @@ const { loadPageScripts } = require('./load-page-scripts');
 const STORAGE_SCRIPTS = [
   'assets/packs.js',
   { file: 'assets/packs/official-packs.generated.js', optional: true },
-  'assets/js/failure-text.js',
-  'assets/js/storage-files.js',
-  'assets/js/storage-save.js',
-  'assets/js/storage-migration.js',
+  'assets/js/shell/failure-text.js',
+  'assets/js/storage/storage-files.js',
+  'assets/js/storage/storage-save.js',
+  'assets/js/storage/storage-migration.js',
   'assets/storage.js',
-  'assets/js/pack-release.js',
+  'assets/js/storage/pack-release.js',
 ];
 
 const MIGRATED = { 'ruzidiVozez.nativeMigrated': 'v1' };

@@ -9,11 +9,11 @@ const { loadPageScripts, hostValue } = require('./load-page-scripts');
 
 function loadStudio() {
   return loadPageScripts([
-    'assets/js/failure-text.js',
-    'assets/js/csv-questions.js',
-    'assets/js/studio-media-rules.js',
-    'assets/js/studio-editor.js',
-    'assets/js/studio-csv.js',
+    'assets/js/shell/failure-text.js',
+    'assets/js/studio/csv-questions.js',
+    'assets/js/studio/studio-media-rules.js',
+    'assets/js/studio/studio-editor.js',
+    'assets/js/studio/studio-csv.js',
   ]);
 }
 

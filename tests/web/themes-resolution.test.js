@@ -50,7 +50,7 @@ function loadThemes({ packs = {}, activePackId, screen = '', preview = false, wi
     },
   };
   const localStorage = activePackId === undefined ? {} : { 'ruzidiVozez.activePackId': activePackId };
-  const ctx = loadPageScripts(['assets/js/themes.js'], {
+  const ctx = loadPageScripts(['assets/js/shell/themes.js'], {
     localStorage,
     globals: { document, quizStorage, AppRouter: { activeScreen: screen }, isPreviewMode: preview },
   });

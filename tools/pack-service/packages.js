@@ -9,7 +9,7 @@ const vm = require('node:vm');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const FFLATE = path.join(ROOT, 'node_modules', 'fflate', 'umd', 'index.js');
-const ZIP_SCRIPT = path.join(ROOT, 'web', 'assets', 'js', 'package-zip.js');
+const ZIP_SCRIPT = path.join(ROOT, 'web', 'assets', 'js', 'package', 'package-zip.js');
 
 // Publication data of the catalogue; the packages carry the same descriptive fields.
 const PACKS = [

@@ -6,7 +6,7 @@
 // Page-wide names offered here: el, showNoggintrixConfirm, showToast, isNoggintrixDialogOpen,
 // whenStorageReady, loadDiagnosticsInfo, openHelpModal, closeHelpModal, isHelpModalOpen, initApp.
 //
-// The presenter's modules (assets/js/presenter-ids.js to presenter-results.js, loaded before this
+// The presenter's modules (assets/js/presenter/presenter-ids.js to presenter-results.js, loaded before this
 // script) are wired here: their listeners are bound once `el` exists.
 //
 // Functions of later modules (teams, themes) are called only when they exist, so the page starts

@@ -12,8 +12,8 @@
 // task. Inside a queued task only the unqueued internals (`_readRegistry`, `_recoverLibrary`,
 // `_writeAtomic`, `_getQuizNow`, `_saveQuizNow`) may be used.
 //
-// Needs (loaded before): assets/packs.js (BUNDLED_PACKS, PackRecords), assets/js/storage-files.js,
-// assets/js/storage-save.js, assets/js/storage-migration.js, and the package scripts
+// Needs (loaded before): assets/packs.js (BUNDLED_PACKS, PackRecords), assets/js/storage/storage-files.js,
+// assets/js/storage/storage-save.js, assets/js/storage/storage-migration.js, and the package scripts
 // assets/js/package-*.js, whose `exportNXQuiz(id)` and `saveNXQuizFromFiles(finalId, files,
 // overrideName, options)` join NativeFsStorageDriver.prototype; the facade hands those calls on.
 

@@ -5,7 +5,7 @@
 //
 // First of the package scripts (then package-zip.js, package-read.js, package-install.js,
 // package-export.js), all loaded before assets/storage.js, which adds `PackageDriverMethods` to
-// its driver. Needs assets/packs.js, assets/js/storage-files.js and assets/js/picture-size.js.
+// its driver. Needs assets/packs.js, assets/js/storage/storage-files.js and assets/js/package/picture-size.js.
 
 var PackageFormat = (function () {
   const MANIFEST = 'manifest.json';

@@ -3,9 +3,9 @@
 // page's key-value store and falls back to it when the service cannot be reached or answers
 // badly. `load()` never raises: every outcome is a result the Discover screen shows.
 //
-// Page-wide name offered here: CatalogueClient (assets/js/catalogue.js publishes its members on
+// Page-wide name offered here: CatalogueClient (assets/js/online/catalogue.js publishes its members on
 // NoggintrixCatalogue). Reads NX_SERVER_URL, NX_BUILT_IN_SERVER_URL and NX_MARKETPLACE_DOMAIN
-// from the generated configuration (assets/js/config.js, loaded before this file).
+// from the generated configuration (assets/js/shell/config.js, loaded before this file).
 
 var CatalogueClient = (function () {
   'use strict';

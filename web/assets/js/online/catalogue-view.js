@@ -1,7 +1,7 @@
 // What the Discover screen shows of the catalogue: the search and filters with the three sort
 // orders (`filterAndSortPacks`), the action of a card (`derivePackAction`), the card itself, the
 // empty box and the filter lists. Pure functions and element builders; the screen's state and
-// its loads and installs live in assets/js/catalogue.js.
+// its loads and installs live in assets/js/online/catalogue.js.
 //
 // Every value of a catalogue record goes into the page as text (textContent, setAttribute), never
 // as markup; the cover URL has already been held to the pack service's own https origin by the

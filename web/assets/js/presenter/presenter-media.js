@@ -7,7 +7,7 @@
 // `blob:` URL, released when the next question is drawn or the clip is cleared. Every event of
 // the element, every load and every play() answer is checked against the session it belongs to,
 // so nothing of an earlier question (a late load, an error, an end, a refused play) reaches the
-// current one. The audio wait of the timer (assets/js/presenter-timer.js) hangs its end and
+// current one. The audio wait of the timer (assets/js/presenter/presenter-timer.js) hangs its end and
 // failure hooks on the session through watchClip(). A picture is shown only from a reference
 // that QuestionClip would load too, so a pack cannot make the page ask another site for it.
 //

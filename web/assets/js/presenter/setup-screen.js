@@ -1,6 +1,6 @@
 // The setup screen's controls: the game settings (progression mode and its timer box, the theme
 // choice) and the two buttons, Launch Quiz and Print Sheets. The panel's pack texts are filled by
-// the active pack (assets/js/active-pack.js); the Player List card belongs to the scores module.
+// the active pack (assets/js/presenter/active-pack.js); the Player List card belongs to the scores module.
 // The settings are never stored: every run starts with the defaults of the markup.
 //
 // The two countdown lengths are whole seconds read when a countdown starts; an empty field, 0 or

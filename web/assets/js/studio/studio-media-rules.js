@@ -1,6 +1,6 @@
 // The studio's rules for picked files and folder names: `validateMediaFile` tests a picked
 // picture or audio file by its name and size, `checkPickedFile` adds a picture's pixel size read
-// from its header (assets/js/picture-size.js), and `slugify` gives a text's folder-name form.
+// from its header (assets/js/package/picture-size.js), and `slugify` gives a text's folder-name form.
 // The cover picker and the rows' media blocks call them.
 
 /* global PictureSize */
