@@ -9,7 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 
 const APP = process.env.NX_APP || path.join(__dirname, '../../build/noggintrix');
-const REQUEST_TIMEOUT_MS = 30000;
+const REQUEST_TIMEOUT_MS = 120000;
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -56,7 +56,7 @@ function groupHoldsSocket(groupId, inode) {
   return false;
 }
 
-async function waitForPort(port, child, label, timeoutMs = 20000) {
+async function waitForPort(port, child, label, timeoutMs = 60000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     if (child.exitCode !== null) {
@@ -138,7 +138,7 @@ class AppSession {
     return answer.v;
   }
 
-  async waitForPage(predicate = "document.readyState === 'complete'", timeoutMs = 20000) {
+  async waitForPage(predicate = "document.readyState === 'complete'", timeoutMs = 60000) {
     const deadline = Date.now() + timeoutMs;
     while (Date.now() < deadline) {
       try {
@@ -254,7 +254,7 @@ function dialogShown(window) {
   try { return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', window], { stdio: ['ignore', 'pipe', 'ignore'] }).toString()); } catch (_) { return false; }
 }
 
-async function waitForDialog(title, timeoutMs = 30000) {
+async function waitForDialog(title, timeoutMs = 60000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     try {
@@ -340,7 +340,7 @@ function recordingDesktop(dataHome) {
   return { env: { XDG_CONFIG_HOME: configHome }, opened };
 }
 
-async function waitFor(what, probe, timeoutMs = 30000) {
+async function waitFor(what, probe, timeoutMs = 60000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await probe();

@@ -123,7 +123,8 @@ test('a second window is listed and focused, and keeps the process alive after m
       await nxHost.window.create('print-preview', { url: 'noggintrix-trivia.html', title: 'Noggintrix Print Sheets', width: 1000, height: 800, resizable: true });
       await nxHost.window.create('print-preview', { url: 'noggintrix-trivia.html' });
       await nxHost.window.create('elsewhere', { url: 'https://example.com/' });
-      await new Promise((r) => setTimeout(r, 1000));
+      // The refusals arrive as events; wait for both (a loaded machine can take seconds).
+      for (const deadline = Date.now() + 60000; errors.length < 2 && Date.now() < deadline;) await new Promise((r) => setTimeout(r, 50));
       const list = await nxHost.window.getAll();
       await nxHost.window.show('print-preview');
       await nxHost.window.setFocus('print-preview');
@@ -145,7 +146,7 @@ test('a second window is listed and focused, and keeps the process alive after m
     await app.command('POST', '/window', { handle: handles.find((h) => h !== mainHandle) });
     assert.deepEqual(await app.eval('return await nxHost.window.getAll();'), [{ label: 'print-preview' }]);
     await app.command('DELETE', '/window').catch(() => {});
-    const code = await Promise.race([app.exited, delay(15000).then(() => 'still running')]);
+    const code = await Promise.race([app.exited, delay(60000).then(() => 'still running')]);
     assert.equal(code, 0);
   } finally {
     await app.close();

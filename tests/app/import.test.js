@@ -37,7 +37,7 @@ function writePackage(file, { id = 'pub-quiz-night', extraMedia = [] } = {}) {
 /** Closes the window the way a user does, so the key-value store is written before the process ends. */
 async function endGracefully(app) {
   await app.command('DELETE', '/window').catch(() => {});
-  await Promise.race([app.exited, new Promise((r) => setTimeout(r, 10000))]);
+  await Promise.race([app.exited, new Promise((r) => setTimeout(r, 60000))]);
   await app.close();
 }
 

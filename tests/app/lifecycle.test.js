@@ -47,7 +47,7 @@ test('closing the last window while file work is still running exits with 0', as
       for (let i = 0; i < 4; i++) nxHost.fs.readFile('big.bin', { base: 'appLocalData' });
       return true;`);
     await app.command('DELETE', '/window').catch(() => {});
-    const code = await Promise.race([app.exited, delay(20000).then(() => 'still running')]);
+    const code = await Promise.race([app.exited, delay(60000).then(() => 'still running')]);
     assert.equal(code, 0);
   } finally {
     await app.close();

@@ -37,11 +37,12 @@ test('without a data folder nothing lands in the working folder and the profile 
     await app.waitForPage(`document.body.textContent.includes(${JSON.stringify(text)})`);
   } finally {
     await app.command('DELETE', '/window').catch(() => {});
-    code = await Promise.race([app.exited, delay(15000).then(() => 'still running')]);
+    code = await Promise.race([app.exited, delay(60000).then(() => 'still running')]);
     await app.close();
   }
   assert.equal(code, 0);
-  await delay(500);  // the engine's helper processes end after the app
+  // The engine's helper processes end after the app, and clear their folders as they go.
+  for (const deadline = Date.now() + 60000; Date.now() < deadline && (fs.readdirSync(work).length || fs.readdirSync(tmp).length);) await delay(100);
   assert.deepEqual(fs.readdirSync(work), []);
   // The cache goes below the profile too; "/cache" itself is not looked at, since any other
   // program on a shared machine may have made one.

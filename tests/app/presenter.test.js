@@ -26,7 +26,7 @@ function seedStoredPack(dataHome) {
 
 async function endGracefully(app) {
   await app.command('DELETE', '/window').catch(() => {});
-  await Promise.race([app.exited, new Promise((r) => setTimeout(r, 10000))]);
+  await Promise.race([app.exited, new Promise((r) => setTimeout(r, 60000))]);
   await app.close();
 }
 

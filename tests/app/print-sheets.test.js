@@ -23,7 +23,7 @@ function printDialogs() {
   }
 }
 
-async function waitFor(what, check, tries = 150) {
+async function waitFor(what, check, tries = 600) {
   for (let i = 0; i < tries; i++) {
     const value = await check();
     if (value) return value;
@@ -156,7 +156,7 @@ test('closing the sheet window while its dialog is open waits for the dialog; th
     await app.command('POST', '/window', { handle: handles[0] });
     assert.deepEqual(await app.eval('return await nxHost.window.getAll();'), [{ label: SHEET_LABEL }]);
     await app.eval("setTimeout(() => document.getElementById('closeSheetsButton').click(), 500); return true;");
-    const code = await Promise.race([app.exited, delay(15000).then(() => 'still running')]);
+    const code = await Promise.race([app.exited, delay(60000).then(() => 'still running')]);
     assert.equal(code, 0);
   } finally {
     await app.close();

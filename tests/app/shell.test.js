@@ -29,7 +29,7 @@ test('the saved appearance survives a restart', async () => {
       assert.equal(await first.eval("return document.documentElement.getAttribute('data-appearance');"), chosen);
     } finally {
       await first.command('DELETE', '/window').catch(() => {});
-      await Promise.race([first.exited, new Promise((r) => setTimeout(r, 10000))]);
+      await Promise.race([first.exited, new Promise((r) => setTimeout(r, 60000))]);
       await first.close();
     }
 

@@ -16,7 +16,7 @@ const RELEASE_URL = `${TEST_SERVER_URL}/api/v1/app-releases/latest?platform=linu
 
 /** Polls the page (whose own clock is paused) from node until `fn` answers a truthy value. */
 async function until(page, fn, arg, what) {
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + 60000;
   for (;;) {
     const value = await page.evaluate(fn, arg);
     if (value) return value;
@@ -27,7 +27,7 @@ async function until(page, fn, arg, what) {
 
 /** Polls node-side state until `fn` answers a truthy value. */
 async function eventually(fn, what) {
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + 60000;
   for (;;) {
     const value = await fn();
     if (value) return value;

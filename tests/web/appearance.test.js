@@ -142,6 +142,7 @@ test('help modal', async (t) => {
     await page.waitForTimeout(400);
     assert.deepEqual(await helpState(), { hidden: false, visible: true });
     await page.evaluate(() => { closeHelpModal(); openHelpModal(); closeHelpModal(); });
+    await page.waitForFunction(() => document.getElementById('helpOverlay').hidden);
     await page.waitForTimeout(400);
     assert.deepEqual(await helpState(), { hidden: true, visible: false }, 'closed within 10 ms of opening stays closed');
   });

@@ -38,6 +38,7 @@ const BUILT_PAGE_FILES = {
     .split('@NX_DEFAULT_SERVER_URL@').join(TEST_SERVER_URL)
     .split('@NX_MARKETPLACE_DOMAIN@').join(TEST_MARKETPLACE_DOMAIN),
 };
+const WAIT_LIMIT_MS = 120000;
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
 
@@ -214,6 +215,10 @@ async function launchChromium(host, options = {}) {
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
   try {
     const context = await browser.newContext();
+    // Waits end on their event; the limit only stops a hung test. Several pages at once on a
+    // loaded machine can take well over Playwright's 30 s to load the main page.
+    context.setDefaultTimeout(WAIT_LIMIT_MS);
+    context.setDefaultNavigationTimeout(WAIT_LIMIT_MS);
     const api = host.api();
     const unlisteners = [];
     await context.route(`${ORIGIN}/**`, (route) => serveRequest(host, route));

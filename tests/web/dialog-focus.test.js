@@ -203,9 +203,11 @@ test('dialog focus', async (t) => {
   await t.test('the second click of a double click on the opener lands on the backdrop and closes nothing', async (t2) => {
     const cases = [
       { name: 'confirmation', screen: 'settings', opener: '#opener', overlay: 'confirmationModalOverlay',
-        open: 'showNoggintrixConfirm({})', close: () => page.keyboard.press('Escape') },
+        open: 'showNoggintrixConfirm({})', close: () => page.keyboard.press('Escape'),
+        ready: () => !document.getElementById('confirmationModalOverlay').hidden },
+      // The help modal takes clicks once it has faded in.
       { name: 'help', screen: 'setup', opener: '#helpButton', overlay: 'helpOverlay',
-        close: () => page.keyboard.press('Escape') },
+        close: () => page.keyboard.press('Escape'), ready: () => isHelpModalOpen() },
     ];
     for (const c of cases) {
       await t2.test(c.name, async () => {
@@ -225,9 +227,11 @@ test('dialog focus', async (t) => {
           document.addEventListener('click', window.__clickRecorder, { capture: true });
         });
         await page.mouse.click(x, y);
-        await page.waitForTimeout(60); // the help modal takes clicks 10 ms after it opens
+        await page.waitForFunction(c.ready);
         await page.mouse.down({ clickCount: 2 });
         await page.mouse.up({ clickCount: 2 });
+        await page.waitForFunction(() => window.__clicks.length >= 2);
+        // Long enough for a close the second click might have started to show.
         await page.waitForTimeout(300);
         assert.deepEqual(await page.evaluate(() => window.__clicks), [1, 2], 'one double click');
         assert.equal(await isHidden(page, c.overlay), false);

@@ -244,10 +244,11 @@ test('a long catalogue is added a page at a time, as it is scrolled or tabbed th
   await page.waitForFunction((n) => document.querySelectorAll('.catalogue-card').length > n, first);
 
   // Scrolling to the end adds the rest, in order.
-  for (let i = 0; i < 20 && (await shown()) < 100; i++) {
-    await page.evaluate(() => { const c = document.getElementById('mainContent'); c.scrollTop = c.scrollHeight; });
-    await sleep(100);
-  }
+  await page.waitForFunction(() => {
+    const c = document.getElementById('mainContent');
+    c.scrollTop = c.scrollHeight;
+    return document.querySelectorAll('.catalogue-card').length >= 100;
+  }, null, { polling: 100 });
   const ids = await page.evaluate(() => [...document.querySelectorAll('.catalogue-card')].map((c) => c.dataset.packId));
   assert.deepEqual(ids, many.map((p) => p.packId));
 

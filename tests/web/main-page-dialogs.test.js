@@ -197,7 +197,10 @@ test('start-up failure', async (t) => {
   page.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
   await openMainPage(page, { waitForHome: false });
   await page.waitForSelector('.startup-error-banner');
-  await page.waitForTimeout(200);
+  // The page's console line reaches this process after the banner is drawn.
+  for (const deadline = Date.now() + 60000; !consoleErrors.some((line) => line.startsWith('initApp failed:')) && Date.now() < deadline;) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
 
   await t.test('shows the red banner first in the body, with the host text as text', async () => {
     const seen = await page.evaluate(() => {

@@ -109,7 +109,7 @@ test('a real clip: Wait 3, 2, 1, the clip plays to its end, then one timer from 
   const playing = await view(page);
   assert.deepEqual([playing.wait, playing.cluster, playing.number, playing.timer], ['', 'shown', '🔊', false]);
 
-  await page.waitForFunction(() => el.audioPlayer.ended, null, { timeout: 20000 });
+  await page.waitForFunction(() => el.audioPlayer.ended);
   await page.waitForFunction(() => PresenterTimer.state().timer);
   const after = await page.evaluate(() => ({
     events: window.__events, number: el.timerText.textContent, button: el.audioPlayBtn.textContent,
@@ -206,8 +206,9 @@ test('late answers of an earlier question never touch the current one', async (t
   const second = await page.evaluate(() => el.audioPlayer.src);
   await page.evaluate(() => window.__heldFetch());
   await page.waitForFunction(() => window.__lateAnswered === true);
-  // The late answer is handled over a few more turns of the page's loop.
-  await page.waitForTimeout(200);
+  // The late answer is handled over a few more turns of the page's loop; handled, it has released
+  // any clip URL it made (a late clip taken as the source would never be).
+  await page.waitForFunction((current) => window.__made.every((url) => url === current || window.__revoked.includes(url)), second);
   assert.equal(await page.evaluate(() => el.audioPlayer.src), second, 'the late clip never becomes the source');
   assert.deepEqual(await page.evaluate((current) => window.__made.filter((url) => url !== current && !window.__revoked.includes(url)), second),
     [], 'every other clip URL was released');

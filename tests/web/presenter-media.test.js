@@ -160,7 +160,7 @@ test('the audio player: play, pause, the end, times, bars and mute; hints and to
   await page.click('#audioPlayBtn');
   await page.waitForFunction(() => el.audioPlayBtn.textContent === '▶' && el.audioPlayer.paused);
   await page.click('#audioPlayBtn');
-  await page.waitForFunction(() => el.audioPlayer.ended, null, { timeout: 20000 });
+  await page.waitForFunction(() => el.audioPlayer.ended);
   const ended = await player();
   assert.deepEqual([ended.button, ended.bars, ended.duration], ['▶', 0, '0:01']);
   assert.ok(await page.evaluate(() => window.__maxBars) >= 1, 'bars lit while playing');

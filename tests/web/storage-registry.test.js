@@ -338,7 +338,7 @@ function holdCalls(host, op, match) {
   return { reached, release };
 }
 
-test('reads are never held behind the start-up look through the pack folders, nor behind other reads', { timeout: 60000 }, async (t) => {
+test('reads are never held behind the start-up look through the pack folders, nor behind other reads', { timeout: 240000 }, async (t) => {
   const { host, storage } = setup(t);
   for (const id of ['a', 'b']) writeStoredPack(host, id, { name: id.toUpperCase(), questions: [question(1)] });
   host.writeText('library.json', JSON.stringify({
