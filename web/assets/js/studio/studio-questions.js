@@ -213,15 +213,20 @@ var StudioQuestions = (function () {
   // ---- Building the cards --------------------------------------------------------------------
 
   // More than a screenful at the smallest card height; a slice is short enough that a key or a
-  // click waits at most that long while the rest is built.
+  // click waits at most that long while the rest is built. One slice runs just after each frame,
+  // so the engine never has to wait for the build to paint.
   const FIRST_ROWS = 16;
   const SLICE_MS = 8;
-  // The rows 0 .. built-1 have their cards in the list; the timer of the next slice, or 0.
+  // The rows 0 .. built-1 have their cards in the list; the frame request or timer of the next
+  // slice, or 0.
   let built = 0;
+  let sliceFrame = 0;
   let sliceTimer = 0;
 
   function stopBuilding() {
+    if (sliceFrame !== 0) cancelAnimationFrame(sliceFrame);
     clearTimeout(sliceTimer);
+    sliceFrame = 0;
     sliceTimer = 0;
   }
 
@@ -251,7 +256,11 @@ var StudioQuestions = (function () {
   }
 
   function scheduleSlice() {
-    if (sliceTimer === 0 && built < creatorRows.length && editorShown()) sliceTimer = setTimeout(buildSlice, 0);
+    if (sliceFrame !== 0 || sliceTimer !== 0 || built >= creatorRows.length || !editorShown()) return;
+    sliceFrame = requestAnimationFrame(() => {
+      sliceFrame = 0;
+      sliceTimer = setTimeout(buildSlice, 0);
+    });
   }
 
   /** Builds every row's card that is not built yet, at once. */
