@@ -213,8 +213,9 @@ var StudioQuestions = (function () {
   // ---- Building the cards --------------------------------------------------------------------
 
   // More than a screenful at the smallest card height; a slice is short enough that a key or a
-  // click waits at most that long while the rest is built. One slice runs just after each frame,
-  // so the engine never has to wait for the build to paint.
+  // click waits at most that long while the rest is built. The first slice waits for the frame
+  // that shows the editor; the next ones follow at once (a loaded machine may draw only a few
+  // frames a second, too few to carry one slice each).
   const FIRST_ROWS = 16;
   const SLICE_MS = 8;
   // The rows 0 .. built-1 have their cards in the list; the frame request or timer of the next
@@ -252,7 +253,7 @@ var StudioQuestions = (function () {
     if (!list || !editorShown()) return;
     const start = performance.now();
     appendCards(list, (count) => count > 0 && performance.now() - start >= SLICE_MS);
-    scheduleSlice();
+    if (built < creatorRows.length) sliceTimer = setTimeout(buildSlice, 0);
   }
 
   function scheduleSlice() {
