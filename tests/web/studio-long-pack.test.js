@@ -1,9 +1,9 @@
 'use strict';
 // A 500-question pack in the studio editor on the real main page in Chromium over the fake host,
 // right after it was opened, while the cards past the first screen are still being built: the
-// save finds and shows a refused row far down, Tab goes on into the next row, rows added and
-// deleted keep the list in step, leaving the editor holds the build; and text typed in a row
-// reaches the draft however the typing ends.
+// save finds and shows a refused row far down, Tab goes on into the next row, a list scrolled to
+// its end gets the rest, rows added and deleted keep the list in step, leaving the editor holds
+// the build; and text typed in a row reaches the draft however the typing ends.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -99,6 +99,24 @@ test('a 500-question pack just opened in the studio editor', async (t) => {
       await page.evaluate(() => { window.setTimeout = window.__setTimeout; });
     }
     assert.deepEqual(await cards(page), expected(QUESTIONS));
+  });
+
+  await t.test('a list scrolled near its last card built gets the rest at once', async () => {
+    const built = await page.evaluate(async () => {
+      window.__setTimeout = window.__setTimeout || window.setTimeout;
+      window.setTimeout = (run, ms, ...rest) => (run.name === 'buildSlice' ? -1 : window.__setTimeout(run, ms, ...rest));
+      creatorHasUnsavedChanges = false;
+      await openCreatorEdit('long');
+      switchCreatorTab('questions');
+      return document.querySelectorAll('#creatorQuestionList .creator-row-card').length;
+    });
+    try {
+      assert.ok(built < COUNT, `${built} cards`);
+      await page.evaluate(() => { document.getElementById('mainContent').scrollTop = 1e9; });
+      assert.deepEqual(await cards(page), expected(QUESTIONS));
+    } finally {
+      await page.evaluate(() => { window.setTimeout = window.__setTimeout; });
+    }
   });
 
   await t.test('rows deleted and added while the cards are still coming keep the list in step', async () => {

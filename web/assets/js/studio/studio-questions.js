@@ -480,6 +480,19 @@ var StudioQuestions = (function () {
     else if (button.classList.contains('creator-preview-btn')) StudioEditor.runAction('startPreviewMode', index);
   }
 
+  /**
+   * The engine may run the build's timers late (a covered window, a loaded machine): a list
+   * scrolled near its last card built gets the rest at once rather than showing an early end.
+   */
+  function onAreaScroll(event) {
+    if (built >= creatorRows.length || !editorShown()) return;
+    const list = byId('creatorQuestionList');
+    const area = event.currentTarget;
+    if (!list || !list.lastElementChild) return;
+    const view = area.getBoundingClientRect();
+    if (list.lastElementChild.getBoundingClientRect().bottom < view.bottom + view.height) ensureAllRowsBuilt();
+  }
+
   /** Tab must find every row's controls in order, in either direction. */
   function onPanelKey(event) {
     if (event.key === 'Tab' && built < creatorRows.length) ensureAllRowsBuilt();
@@ -501,6 +514,8 @@ var StudioQuestions = (function () {
     }
     const panel = byId('creatorTabQuestions');
     if (panel) panel.addEventListener('keydown', onPanelKey);
+    const area = byId(SCROLL_AREA);
+    if (area) area.addEventListener('scroll', onAreaScroll, { passive: true });
     const add = byId('creatorAddQuestion');
     if (add) add.addEventListener('click', addCreatorRow);
     window.addEventListener('app-navigated', onNavigated);
