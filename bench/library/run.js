@@ -1,29 +1,33 @@
-// Large-library benchmark: the real main page in Chromium with the fake host over 1,000 stored
-// packs, each with its own cover picture. Per run (a fresh page load, no favourites):
-// - the first drawings of Home and Library at start-up (the first page of cards built);
+// Large-library benchmark in the real application (WebKitGTK; needs a display, as bench/run-all
+// gives) over 1,000 stored packs, each with its own cover picture. Per run (a fresh page load, no
+// favourites):
 // - Library drawn: AppRouter.navigate('library') until the grid is up to date and the next
 //   frame is painted;
 // - a favourite toggle on a Library card (the first favourite: Home then shows that one card);
 // - Home drawn: AppRouter.navigate('home'), likewise;
 // - unmarking that last favourite on Home (Home lists every pack again);
-// each with the longest main-thread task seen meanwhile. Medians of RUNS (at least 7).
-// Run from the repository root: node bench/library/run.js
+// each with the longest main-thread stall seen meanwhile (the largest gap between frames), and
+// as reference in the same run one frame with nothing new to draw. Medians of RUNS (at least 7).
+// Run from the repository root: tests/app/under-xvfb node bench/library/run.js
 'use strict';
 
-const path = require('node:path');
 const fs = require('node:fs');
-const { FakeHost } = require('../../tests/web/fake-host');
-const { launchChromium, ORIGIN } = require('../../tests/web/chromium');
+const os = require('node:os');
+const path = require('node:path');
+const { startApp } = require('../../tests/app/app-driver.js');
 const { median } = require('../median');
 
 const PACKS = Number(process.env.PACKS || 1000);
 const RUNS = Math.max(7, Number(process.env.RUNS || 9));
-const MAIN_PAGE = `${ORIGIN}/noggintrix-trivia.html`;
+const APP_ID = 'com.noggintrix.trivia';
 const WEB_ASSETS = path.join(__dirname, '../../web/assets');
 const COVERS = ['cover_music_rewind.png', 'cover_pop_culture.png', 'cover_pub_trivia.png', 'cover_science_nature.png'];
 const TARGETS = { libraryDrawn: 150, homeDrawn: 150, toggleOn: 30 };
+const HOME_SHOWN = "typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'";
 
-function seed(host) {
+function seededDataHome() {
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-library-'));
+  const dataDir = path.join(dataHome, APP_ID);
   const registry = {};
   const names = ['Capitals', 'Film Night', 'Science Sprint', 'Pub Classics', 'Music Rewind'];
   for (let i = 0; i < PACKS; i++) {
@@ -34,32 +38,28 @@ function seed(host) {
       audience: 'All Ages', tags: [], coverImage: 'media/cover.png', theme: '', questionCount: 10, roundCount: 2,
       questions: [{ round: 1, type: 'text', category: 'c', question: 'q', answer: 'a', media: '', options: {} }],
     };
-    const dir = host.abs(`quizzes/${id}`);
+    const dir = path.join(dataDir, 'quizzes', id);
     fs.mkdirSync(path.join(dir, 'media'), { recursive: true });
     fs.writeFileSync(path.join(dir, 'quiz.json'), JSON.stringify(quiz, null, 2));
-    // Distinct addresses (so each cover is its own picture to the page), shared bytes on disk.
-    fs.linkSync(path.join(WEB_ASSETS, COVERS[i % COVERS.length]), path.join(dir, 'media', 'cover.png'));
+    // Distinct addresses (so each cover is its own picture to the page), bytes copied once each.
+    fs.copyFileSync(path.join(WEB_ASSETS, COVERS[i % COVERS.length]), path.join(dir, 'media', 'cover.png'));
     const { questions, ...entry } = quiz;
     registry[id] = { id, ...entry, source: 'local' };
   }
-  host.writeText('library.json', JSON.stringify(registry));
+  fs.writeFileSync(path.join(dataDir, 'library.json'), JSON.stringify(registry));
+  return dataHome;
 }
 
-// Runs in the page before its scripts: wraps the two render calls as soon as home.js publishes
-// the services, recording call, grid up to date and next frame painted, and keeps the longest
-// task seen.
-function pageProbe() {
+// Page helpers set up after each load: the render calls of both grids are recorded (call, grid
+// up to date, next frame painted), and a frame watch keeps the longest gap between frames.
+const PROBE = `
   window.__renders = [];
-  window.__longest = 0;
-  new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) window.__longest = Math.max(window.__longest, entry.duration);
-  }).observe({ type: 'longtask', buffered: true });
   window.__afterPaint = () => new Promise((resolve) => requestAnimationFrame(() => {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => resolve(performance.now());
     channel.port2.postMessage(0);
   }));
-  const wrap = (service, method) => {
+  for (const [service, method] of [[HomeService, 'renderHomeLibrary'], [LibraryService, 'renderLibrary']]) {
     const real = service[method];
     service[method] = function wrapped(...args) {
       const record = { method, start: performance.now() };
@@ -71,122 +71,110 @@ function pageProbe() {
       });
       return done;
     };
+  }
+  window.__watch = () => {
+    const watch = { longest: 0, last: performance.now(), on: true };
+    const frame = (now) => {
+      watch.longest = Math.max(watch.longest, now - watch.last);
+      watch.last = now;
+      if (watch.on) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    return watch;
   };
-  for (const [name, method] of [['HomeService', 'renderHomeLibrary'], ['LibraryService', 'renderLibrary']]) {
-    let value;
-    Object.defineProperty(window, name, {
-      configurable: true,
-      get: () => value,
-      set: (service) => {
-        value = service;
-        wrap(service, method);
-      },
+  return true;`;
+
+const TIME_NAVIGATION = `
+  const [screenName, methodName] = arguments;
+  const watch = window.__watch();
+  const before = window.__renders.length;
+  AppRouter.navigate(screenName);
+  const record = window.__renders.slice(before).find((r) => r.method === methodName);
+  while (record.painted === undefined) await new Promise((resolve) => setTimeout(resolve, 5));
+  await window.__afterPaint();
+  watch.on = false;
+  return { painted: record.painted - record.start, longest: watch.longest };`;
+
+const TIME_ACTION = `
+  const act = new Function(arguments[0]);
+  const done = new Function(arguments[1]);
+  const watch = window.__watch();
+  const start = performance.now();
+  await new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (!done()) return;
+      observer.disconnect();
+      resolve();
     });
-  }
-  if (!sessionStorage.getItem('seeded')) {
-    sessionStorage.setItem('seeded', '1');
-    localStorage.setItem('ruzidiVozez.nativeMigrated', 'v1');
-  }
-  localStorage.removeItem('nx_favorites');
-}
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    act();
+    if (done()) {
+      observer.disconnect();
+      resolve();
+    }
+  });
+  const dom = performance.now();
+  const painted = await window.__afterPaint();
+  await window.__afterPaint();
+  watch.on = false;
+  return { dom: dom - start, painted: painted - start, longest: watch.longest };`;
 
-/** Runs `act` in the page and waits until `done` holds, then for the next painted frame. */
-function timeAction(page, act, done) {
-  return page.evaluate(async ([actSource, doneSource]) => {
-    const act = new Function(actSource);
-    const done = new Function(doneSource);
-    window.__longest = 0;
-    const start = performance.now();
-    await new Promise((resolve) => {
-      const observer = new MutationObserver(() => {
-        if (!done()) return;
-        observer.disconnect();
-        resolve();
-      });
-      observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-      act();
-      if (done()) {
-        observer.disconnect();
-        resolve();
-      }
-    });
-    const dom = performance.now();
-    const painted = await window.__afterPaint();
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    return { dom: dom - start, painted: painted - start, longest: window.__longest };
-  }, [act, done]);
-}
-
-/** Navigates and waits for the screen's render call (as the router makes it) to be painted. */
-function timeNavigation(page, screen, method) {
-  return page.evaluate(async ([screenName, methodName]) => {
-    window.__longest = 0;
-    const before = window.__renders.length;
-    AppRouter.navigate(screenName);
-    const record = window.__renders.slice(before).find((r) => r.method === methodName);
-    while (record.painted === undefined) await new Promise((resolve) => setTimeout(resolve, 5));
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    return { dom: record.dom - record.start, painted: record.painted - record.start, longest: window.__longest };
-  }, [screen, method]);
-}
-
+const FRAME_FLOOR = `
+  await window.__afterPaint();
+  const start = performance.now();
+  document.body.classList.toggle('bench-nothing');
+  return (await window.__afterPaint()) - start;`;
 
 (async () => {
-  const host = new FakeHost();
-  const chrome = await launchChromium(host, { initScripts: [{ content: `(${pageProbe})();` }] });
+  const dataHome = seededDataHome();
   const samples = {};
   const add = (name, value) => (samples[name] = samples[name] || []).push(value);
+  const load = [os.loadavg()[0]];
+  const app = await startApp({ dataHome });
   try {
-    seed(host);
-    const { page } = chrome;
-    await page.setViewportSize({ width: 1280, height: 800 });
+    await app.waitForPage(HOME_SHOWN, 180000);
+    await app.eval("localStorage.setItem('ruzidiVozez.nativeMigrated', 'v1'); return true;");
     for (let run = 0; run < RUNS; run++) {
-      await page.goto(MAIN_PAGE);
-      await page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'
+      await app.eval("localStorage.removeItem('nx_favorites'); setTimeout(() => location.reload(), 0); return true;");
+      await app.waitForPage(`!window.__benchOld && ${HOME_SHOWN}
         && document.querySelectorAll('#featuredGridArea .poster-card').length > 0
-        && document.querySelectorAll('#libraryGridArea .poster-card').length > 0
-        && window.__renders.length >= 3 && window.__renders.every((r) => r.painted !== undefined), null, { timeout: 60000 });
-      const first = await page.evaluate(() => {
-        const of = (method) => window.__renders.find((r) => r.method === method);
-        const home = of('renderHomeLibrary');
-        const library = of('renderLibrary');
-        return { home: home.painted - home.start, library: library.painted - library.start, longest: window.__longest };
-      });
-      add('Home first drawing at start-up', first.home);
-      add('Library first drawing at start-up', first.library);
-      add('longest task during start-up', first.longest);
+        && document.querySelectorAll('#libraryGridArea .poster-card').length > 0`, 180000);
+      await app.eval('window.__benchOld = true; return true;');
+      await app.eval(PROBE);
+      add('reference: one frame with nothing new to draw', await app.eval(FRAME_FLOOR));
 
-      const library = await timeNavigation(page, 'library', 'renderLibrary');
+      const library = await app.eval(TIME_NAVIGATION, 'library', 'renderLibrary');
       add('libraryDrawn', library.painted);
-      add('longest task: Library', library.longest);
+      add('longest stall: Library', library.longest);
 
       const pick = 'pack-0040';
-      await page.evaluate((id) => document.querySelector(`#libraryGridArea .poster-card[data-id="${id}"]`).scrollIntoView(), pick);
-      const on = await timeAction(page,
+      await app.eval(`document.querySelector('#libraryGridArea .poster-card[data-id="${pick}"]').scrollIntoView(); await window.__afterPaint(); return true;`);
+      const on = await app.eval(TIME_ACTION,
         `document.querySelector('#libraryGridArea .poster-card[data-id="${pick}"] .poster-fav-btn').click();`,
         `return document.querySelector('#libraryGridArea .poster-card[data-id="${pick}"] .poster-fav-btn').textContent === '★'
           && document.querySelectorAll('#featuredGridArea .poster-card').length === 1;`);
       add('toggleOn', on.dom);
       add('toggle on, to the next frame', on.painted);
 
-      const home = await timeNavigation(page, 'home', 'renderHomeLibrary');
+      const home = await app.eval(TIME_NAVIGATION, 'home', 'renderHomeLibrary');
       add('homeDrawn', home.painted);
-      add('longest task: Home', home.longest);
+      add('longest stall: Home', home.longest);
 
-      const off = await timeAction(page,
+      const off = await app.eval(TIME_ACTION,
         `document.querySelector('#featuredGridArea .poster-card[data-id="${pick}"] .poster-fav-btn').click();`,
         `const cards = document.querySelectorAll('#featuredGridArea .poster-card');
           return cards.length > 1 && cards[0].dataset.id === 'default';`);
       add('toggle off the last favourite (Home lists every pack again)', off.dom);
       add('toggle off, to the next frame', off.painted);
-      add('longest task: toggle off', off.longest);
+      add('longest stall: toggle off', off.longest);
+      load.push(os.loadavg()[0]);
     }
   } finally {
-    await chrome.close();
-    host.cleanup();
+    await app.close();
+    fs.rmSync(dataHome, { recursive: true, force: true });
   }
   const label = { libraryDrawn: 'Library drawn (navigation)', homeDrawn: 'Home drawn (navigation)', toggleOn: 'favourite toggle (grid updates)' };
-  console.log(`${PACKS} stored packs + 3 built-in, ${RUNS} runs, median ms (Chromium, fake host)`);
+  console.log(`in the app: ${PACKS} stored packs + 3 built-in, ${RUNS} runs, median ms; load average ${Math.min(...load).toFixed(0)} to ${Math.max(...load).toFixed(0)}`);
   for (const [name, values] of Object.entries(samples)) {
     const target = TARGETS[name] ? ` (target < ${TARGETS[name]})` : '';
     console.log(`  ${(label[name] || name).padEnd(62)} ${median(values).toFixed(1).padStart(8)}${target}`);

@@ -1,21 +1,23 @@
-// Studio editor responsiveness: the real main page in Chromium with the fake host over one stored
-// pack of 500 questions (text, multiple choice, picture and audio rows). Per run (a fresh page
-// load):
-// - open: openCreatorEdit from the call until the rows are drawn and the next frame is painted
-//   (the pack's reading included);
-// - rows drawn: renderCreatorRows alone, to the next frame;
-// - row keystroke: one input event in a row's question field, its handling (write-back and the
-//   whole draft rewritten), then to the next frame;
+// Studio editor responsiveness in the real application (WebKitGTK, needs a display, as
+// bench/run-all gives) over one stored pack of 500 questions (text, multiple choice, picture and
+// audio rows). Per run (a fresh page load):
+// - open: openCreatorEdit from the call until the next frame is painted (the pack's reading
+//   included; the editor opens on its Details tab), then the Questions tab shown and painted,
+//   and until every row's card is built;
+// - rows drawn: renderCreatorRows on the Questions tab, to the next frame, and until every card
+//   is built;
+// - row keystroke: one input event in a row's question field, its handling, then to the next frame;
 // - details keystroke: one input event in the name field (card preview redrawn, draft rewritten);
 // - references: the rows' markup parsed into a detached box (the engine's floor for creating
-//   the same controls), and the draft's JSON text written to localStorage alone (the floor of
-//   every keystroke).
-// Medians of RUNS (at least 7). Run from the repository root: node bench/studio/run.js
+//   the same controls), and the draft's JSON text written to localStorage alone.
+// With NX_APP_BEFORE (a program built from the code before) the same runs go to it and to this
+// build's program in turn, interleaved. Medians of RUNS (at least 7).
+// Run from the repository root: tests/app/under-xvfb node bench/studio/run.js
 //
-// Then, in the real app (needs a display, as bench/run-all gives): the studio's save of a new
-// pack of SAVE_QUESTIONS questions whose pictures and clips (SAVE_MIB in all) were picked as
-// files, and the move of that pack to another Pack ID, each against `cp -r` of the same media
-// folder run directly, interleaved. SAVE_ONLY=1 runs only this part.
+// Then, in the real app: the studio's save of a new pack of SAVE_QUESTIONS questions whose
+// pictures and clips (SAVE_MIB in all) were picked as files, and the move of that pack to another
+// Pack ID, each against `cp -r` of the same media folder run directly, interleaved.
+// SAVE_ONLY=1 runs only this part, EDITOR_ONLY=1 only the first.
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -23,16 +25,17 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { FakeHost } = require('../../tests/web/fake-host');
-const { launchChromium, ORIGIN } = require('../../tests/web/chromium');
 const { median } = require('../median');
 
 const QUESTIONS = Number(process.env.QUESTIONS || 500);
 const RUNS = Math.max(7, Number(process.env.RUNS || 9));
-const MAIN_PAGE = `${ORIGIN}/noggintrix-trivia.html`;
-const TARGETS = { open: 300, rowKey: 16, detailsKey: 16 };
+const TARGETS = { open: 300, questionsShown: 300, rowsDrawn: 300, rowKey: 16 };
+const APP_ID = 'com.noggintrix.trivia';
 
-function seed(host) {
+/** A data folder holding one stored pack "big" of QUESTIONS questions. */
+function seededDataHome() {
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-studio-'));
+  const dir = path.join(dataHome, APP_ID);
   const types = ['text', 'mc', 'image', 'music'];
   const questions = [];
   for (let i = 0; i < QUESTIONS; i++) {
@@ -45,93 +48,148 @@ function seed(host) {
   }
   const quiz = { packVersion: '1.0.0', name: 'Big Pack', description: 'Five hundred questions', author: 'Bench', category: 'General',
     difficulty: 'Medium', audience: 'All Ages', tags: ['a'], coverImage: '', theme: 'noggintrix-classic', questions };
-  host.writeText('quizzes/big/quiz.json', JSON.stringify(quiz, null, 2));
+  fs.mkdirSync(path.join(dir, 'quizzes', 'big', 'media'), { recursive: true });
+  fs.writeFileSync(path.join(dir, 'quizzes', 'big', 'quiz.json'), JSON.stringify(quiz, null, 2));
   const { questions: _q, ...entry } = quiz;
-  host.writeText('library.json', JSON.stringify({ big: { id: 'big', ...entry, questionCount: QUESTIONS, roundCount: 10, source: 'local' } }));
+  fs.writeFileSync(path.join(dir, 'library.json'),
+    JSON.stringify({ big: { id: 'big', ...entry, questionCount: QUESTIONS, roundCount: 10, source: 'local' } }));
+  return dataHome;
 }
 
-async function measure(page) {
-  return page.evaluate(async () => {
-    const painted = () => new Promise((resolve) => requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve(performance.now());
-      channel.port2.postMessage(0);
-    }));
-    const out = {};
-    let t0 = performance.now();
-    await openCreatorEdit('big');
-    out.open = (await painted()) - t0;
-    document.getElementById('tabBtnQuestions').click();
-    await painted();
-    t0 = performance.now();
-    renderCreatorRows();
-    out.rowsBuilt = performance.now() - t0;
-    out.rowsDrawn = (await painted()) - t0;
-    // Reference: the same cards' markup parsed by the engine into a detached box, the floor of
-    // creating that many controls at all.
-    const markup = document.getElementById('creatorQuestionList').innerHTML;
-    t0 = performance.now();
-    document.createElement('div').innerHTML = markup;
-    out.parsed = performance.now() - t0;
-
-    const field = document.querySelectorAll('#creatorQuestionList [data-field="question"]')[250];
-    field.value += 'x';
-    t0 = performance.now();
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-    out.rowKey = performance.now() - t0;
-    out.rowKeyPainted = (await painted()) - t0;
-
-    document.getElementById('tabBtnDetails').click();
-    await painted();
-    const name = document.getElementById('creatorQuizName');
-    name.value += 'y';
-    t0 = performance.now();
-    name.dispatchEvent(new Event('input', { bubbles: true }));
-    out.detailsKey = performance.now() - t0;
-    out.detailsKeyPainted = (await painted()) - t0;
-
-    t0 = performance.now();
-    localStorage.setItem('bench.reference', JSON.stringify({ questions: creatorRows }));
-    out.reference = performance.now() - t0;
-    localStorage.removeItem('bench.reference');
-    creatorHasUnsavedChanges = false;
-    return out;
+// Runs in the page (WebDriver's async script): the figures of one fresh page load.
+const MEASURE = `
+  const painted = () => new Promise((resolve) => requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve(performance.now());
+    channel.port2.postMessage(0);
+  }));
+  const list = document.getElementById('creatorQuestionList');
+  // Resolves once the list holds every row's card (the later ones may come after the paint);
+  // NaN after 20 s (the engine can hold a page's timers back), so one run cannot stop the rest.
+  const allBuilt = () => new Promise((resolve) => {
+    const done = () => list.querySelectorAll(':scope > .creator-row-card').length === creatorRows.length;
+    if (done()) { resolve(performance.now()); return; }
+    const observer = new MutationObserver(() => {
+      if (!done()) return;
+      observer.disconnect();
+      resolve(performance.now());
+    });
+    observer.observe(list, { childList: true });
+    setTimeout(() => {
+      observer.disconnect();
+      resolve(NaN);
+    }, 20000);
   });
-}
+  const out = {};
+  let t0 = performance.now();
+  const openAll = (async () => { await openCreatorEdit('big'); return allBuilt(); })();
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  out.open = (await painted()) - t0;
+  let t1 = performance.now();
+  document.getElementById('tabBtnQuestions').click();
+  out.questionsShown = (await painted()) - t1;
+  out.openAll = (await openAll) - t0;
 
+  t0 = performance.now();
+  renderCreatorRows();
+  out.rowsBuilt = performance.now() - t0;
+  out.rowsDrawn = (await painted()) - t0;
+  out.rowsAll = (await allBuilt()) - t0;
+  // Reference: the same cards' markup parsed by the engine into a detached box.
+  const markup = list.innerHTML;
+  t0 = performance.now();
+  document.createElement('div').innerHTML = markup;
+  out.parsed = performance.now() - t0;
+
+  if (typeof StudioQuestions.ensureAllRowsBuilt === 'function') StudioQuestions.ensureAllRowsBuilt();
+  const field = list.querySelectorAll('[data-field="question"]')[250];
+  field.focus();
+  await painted();
+  field.value += 'x';
+  t0 = performance.now();
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+  out.rowKey = performance.now() - t0;
+  out.rowKeyPainted = (await painted()) - t0;
+  field.blur();
+
+  document.getElementById('tabBtnDetails').click();
+  await painted();
+  const name = document.getElementById('creatorQuizName');
+  name.value += 'y';
+  t0 = performance.now();
+  name.dispatchEvent(new Event('input', { bubbles: true }));
+  out.detailsKey = performance.now() - t0;
+  out.detailsKeyPainted = (await painted()) - t0;
+
+  t0 = performance.now();
+  localStorage.setItem('bench.reference', JSON.stringify({ questions: creatorRows }));
+  out.reference = performance.now() - t0;
+  localStorage.removeItem('bench.reference');
+  creatorHasUnsavedChanges = false;
+  return out;`;
+
+const HOME_SHOWN = "typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'";
+
+/** Loads the page afresh and answers one run's figures. */
+async function measureOnce(app) {
+  await app.eval("creatorHasUnsavedChanges = false; setTimeout(() => location.reload(), 0); return true;");
+  // The old page may still answer for a moment: wait until a fresh one has shown Home.
+  await app.waitForPage(`!window.__benchOld && ${HOME_SHOWN}`, 120000);
+  await app.eval('window.__benchOld = true; return true;');
+  return app.eval(MEASURE);
+}
 
 async function editorFigures() {
-  const host = new FakeHost();
-  seed(host);
-  const browser = await launchChromium(host);
-  const runs = [];
+  const { startApp, APP } = require('../../tests/app/app-driver.js');
+  const programs = [['after', APP]];
+  if (process.env.NX_APP_BEFORE) programs.unshift(['before', process.env.NX_APP_BEFORE]);
+  const apps = [];
+  const runs = Object.fromEntries(programs.map(([label]) => [label, []]));
+  const load = [os.loadavg()[0]];
   try {
-    await browser.page.setViewportSize({ width: 1280, height: 800 });
+    for (const [label, program] of programs) {
+      const dataHome = seededDataHome();
+      const app = await startApp({ program, dataHome });
+      apps.push({ label, app, dataHome });
+      await app.waitForPage(HOME_SHOWN, 120000);
+      await app.eval("localStorage.setItem('ruzidiVozez.nativeMigrated', 'v1'); return true;");
+    }
     for (let i = 0; i < RUNS; i++) {
-      await browser.page.goto(MAIN_PAGE);
-      await browser.page.evaluate(() => localStorage.setItem('ruzidiVozez.nativeMigrated', 'v1'));
-      await browser.page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home');
-      runs.push(await measure(browser.page));
+      for (const { label, app } of apps) runs[label].push(await measureOnce(app));
+      load.push(os.loadavg()[0]);
     }
   } finally {
-    await browser.close();
-    host.cleanup();
+    for (const { app, dataHome } of apps) {
+      await app.close();
+      fs.rmSync(dataHome, { recursive: true, force: true });
+    }
   }
   const rows = [
-    ['open a 500-question pack (read, rows drawn, painted)', 'open', TARGETS.open],
-    ['rows built (renderCreatorRows, script only)', 'rowsBuilt'],
-    ['rows drawn (renderCreatorRows, painted)', 'rowsDrawn', TARGETS.open],
+    ['open a 500-question pack (read, Details tab painted)', 'open', TARGETS.open],
+    ['then the Questions tab shown (painted)', 'questionsShown', TARGETS.questionsShown],
+    ['open: every row card built', 'openAll'],
+    ['rows drawn (renderCreatorRows, painted)', 'rowsDrawn', TARGETS.rowsDrawn],
+    ['rows built before the paint (script only)', 'rowsBuilt'],
+    ['rows drawn: every row card built', 'rowsAll'],
     ['reference: the same rows parsed from their markup', 'parsed'],
     ['row keystroke (handling)', 'rowKey', TARGETS.rowKey],
     ['row keystroke (to the next frame)', 'rowKeyPainted'],
-    ['details keystroke (handling)', 'detailsKey', TARGETS.detailsKey],
+    ['details keystroke (handling)', 'detailsKey'],
     ['details keystroke (to the next frame)', 'detailsKeyPainted'],
     ['reference: the draft JSON written alone', 'reference'],
   ];
-  console.log(`| measure, median ms of ${RUNS} runs, ${QUESTIONS} questions | ms | target |`);
-  console.log('|---|---|---|');
+  const labels = programs.map(([label]) => label);
+  console.log(`in the app: ${QUESTIONS} questions, median ms of ${RUNS} runs${labels.length > 1 ? ', interleaved' : ''}; `
+    + `load average ${Math.min(...load).toFixed(0)} to ${Math.max(...load).toFixed(0)}`);
+  console.log(`| measure | ${labels.join(' | ')} | target |`);
+  console.log(`|---|${labels.map(() => '---|').join('')}---|`);
   for (const [label, key, target] of rows) {
-    console.log(`| ${label} | ${median(runs.map((r) => r[key])).toFixed(1)} | ${target ? `< ${target}` : ''} |`);
+    const cells = labels.map((name) => {
+      const values = runs[name].map((r) => r[key]);
+      const late = values.filter((v) => Number.isNaN(v)).length;
+      return median(values.filter((v) => !Number.isNaN(v))).toFixed(1) + (late ? ` (${late} runs over 20 s)` : '');
+    });
+    console.log(`| ${label} | ${cells.join(' | ')} | ${target ? `< ${target}` : ''} |`);
   }
 }
 
@@ -234,7 +292,7 @@ async function saveFigures() {
 
 async function main() {
   if (process.env.SAVE_ONLY !== '1') await editorFigures();
-  await saveFigures();
+  if (process.env.EDITOR_ONLY !== '1') await saveFigures();
 }
 
 main().catch((err) => {

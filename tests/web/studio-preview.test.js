@@ -100,6 +100,8 @@ test('the one-question preview', async (t) => {
   await t.test('round 3 shows as round 1, question 1 of 1; the exit brings back the editor as it was', async () => {
     await editBig(page);
     await page.fill(`${row(1)} .creator-field[data-field="question"]`, 'edited, not saved');
+    // Left, so its draft is written now rather than by the preview button's click.
+    await page.locator(`${row(1)} .creator-field[data-field="question"]`).blur();
     await page.evaluate(() => document.querySelector('#creatorQuestionList .creator-row-card[data-index="12"]').scrollIntoView());
     // Where the list stands when the click arrives (the click may first scroll the button into view).
     await page.evaluate(() => {

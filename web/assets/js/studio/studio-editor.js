@@ -38,6 +38,12 @@ var StudioEditor = (function () {
   let openGeneration = 0;
   // Counts recorded changes, so a save can tell whether edits came in while it was writing.
   let changeCount = 0;
+  // The draft is the whole pack as JSON, too costly to write at every key of a long pack: typing
+  // writes it at most DRAFT_DELAY_MS later, and whatever may end the editing (a field left, the
+  // editor left, the page hidden or closed, a save) writes a pending one at once.
+  const DRAFT_DELAY_MS = 300;
+  let draftTimer = 0;
+  let draftWriteFailed = false;
 
   function text(value) {
     return value === undefined || value === null ? '' : String(value);
@@ -101,7 +107,14 @@ var StudioEditor = (function () {
     return JSON.stringify(record, (key, value) => (RUN_TIME_ROW_KEYS.has(key) ? undefined : value));
   }
 
+  function cancelPendingDraft() {
+    clearTimeout(draftTimer);
+    draftTimer = 0;
+  }
+
   function removeDraft() {
+    cancelPendingDraft();
+    draftWriteFailed = false;
     try {
       localStorage.removeItem(DRAFT_KEY);
     } catch (err) {
@@ -109,17 +122,39 @@ var StudioEditor = (function () {
     }
   }
 
-  function saveCreatorDraft() {
-    changeCount += 1;
-    creatorHasUnsavedChanges = true;
-    let written = true;
+  function writeDraft() {
+    cancelPendingDraft();
+    draftWriteFailed = false;
     try {
       localStorage.setItem(DRAFT_KEY, draftText());
     } catch (err) {
       console.error('Could not save the studio draft:', err);
-      written = false;
+      draftWriteFailed = true;
     }
-    setCreatorStatus(written ? STATUS.unsaved : STATUS.draftFailed);
+    setCreatorStatus(draftWriteFailed ? STATUS.draftFailed : STATUS.unsaved);
+  }
+
+  function noteChange() {
+    changeCount += 1;
+    creatorHasUnsavedChanges = true;
+  }
+
+  /** Records a change and writes the draft now. */
+  function saveCreatorDraft() {
+    noteChange();
+    writeDraft();
+  }
+
+  /** Records a change at once and writes the draft shortly (typing). */
+  function saveCreatorDraftSoon() {
+    noteChange();
+    setCreatorStatus(draftWriteFailed ? STATUS.draftFailed : STATUS.unsaved);
+    if (draftTimer === 0) draftTimer = setTimeout(writeDraft, DRAFT_DELAY_MS);
+  }
+
+  /** Writes a pending draft now; nothing when none is pending. */
+  function flushCreatorDraft() {
+    if (draftTimer !== 0) writeDraft();
   }
 
   function markCreatorSaved() {
@@ -130,7 +165,9 @@ var StudioEditor = (function () {
   function setCreatorStatus(message) {
     const pill = byId('creatorDraftStatus');
     const slot = byId('creatorDraftStatusText');
-    if (slot) slot.textContent = text(message);
+    const shown = text(message);
+    // Typing sets the same text at every key; an unchanged one is left alone.
+    if (slot && slot.textContent !== shown) slot.textContent = shown;
     if (pill) pill.hidden = false;
   }
 
@@ -341,12 +378,18 @@ var StudioEditor = (function () {
     });
     setCreatorStatus(STATUS.saved);
     window.addEventListener('beforeunload', (event) => {
+      flushCreatorDraft();
       if (!creatorHasUnsavedChanges) return;
       event.preventDefault();
       event.returnValue = '';
     });
+    window.addEventListener('pagehide', flushCreatorDraft);
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') flushCreatorDraft();
+    });
     window.addEventListener('app-navigated', (event) => {
       if (event.detail === 'creator') checkHeldPackStillThere();
+      else flushCreatorDraft();
     });
     StudioDetails.bind();
     StudioQuestions.bind();
@@ -364,6 +407,8 @@ var StudioEditor = (function () {
     clearCreatorTempUrls,
     setCover,
     saveCreatorDraft,
+    saveCreatorDraftSoon,
+    flushCreatorDraft,
     markCreatorSaved,
     setCreatorStatus,
     openCreatorNew,
@@ -383,6 +428,8 @@ var normalizeMediaPath = StudioEditor.normalizeMediaPath;
 var blankRow = StudioEditor.blankRow;
 var clearCreatorTempUrls = StudioEditor.clearCreatorTempUrls;
 var saveCreatorDraft = StudioEditor.saveCreatorDraft;
+var saveCreatorDraftSoon = StudioEditor.saveCreatorDraftSoon;
+var flushCreatorDraft = StudioEditor.flushCreatorDraft;
 var markCreatorSaved = StudioEditor.markCreatorSaved;
 var setCreatorStatus = StudioEditor.setCreatorStatus;
 var openCreatorNew = StudioEditor.openCreatorNew;

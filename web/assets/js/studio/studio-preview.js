@@ -71,6 +71,7 @@ var StudioPreview = (function () {
     if (!content) return;
     const top = content.getBoundingClientRect().top;
     // The first card that begins in view: the heights of the cards above it may change meanwhile.
+    StudioQuestions.ensureAllRowsBuilt();
     for (const card of document.querySelectorAll('#creatorQuestionList .creator-row-card')) {
       const box = card.getBoundingClientRect();
       if (box.bottom > top) savedAnchor = savedAnchor || { card, offset: box.top - top };

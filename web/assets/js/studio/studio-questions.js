@@ -9,8 +9,14 @@
 // A text holding line breaks is shown in a text area in place of its one-line field
 // (studio-field-text.js), and a control the user did not edit never writes its row, so a stored
 // text comes back exactly as it was.
+//
+// A long pack's cards are not all built before the editor paints: the first screenful is built
+// at once, the rest in short slices afterwards, paused while the editor is not shown. The list
+// always holds the cards of rows 0 .. n-1 in order; whatever looks a card up by its row, or moves
+// the keyboard focus through the list, first finishes the build (`ensureAllRowsBuilt`).
 
-/* global creatorRows, posterElement, StudioEditor, StudioFieldText, saveCreatorDraft, updateCreatorCardPreview, blankRow */
+/* global creatorRows, posterElement, AppRouter, StudioEditor, StudioFieldText, saveCreatorDraft, saveCreatorDraftSoon,
+   flushCreatorDraft, updateCreatorCardPreview, blankRow */
 
 var StudioQuestions = (function () {
   const TYPES = Object.freeze([['text', 'Text'], ['image', 'Image'], ['music', 'Audio/Music'], ['mc', 'Multiple Choice']]);
@@ -183,12 +189,17 @@ var StudioQuestions = (function () {
     if (file) file.setAttribute('accept', type === 'image' ? ACCEPT.image : ACCEPT.audio);
   }
 
-  function rowCard(row, index) {
-    const card = fromPrototype('base', baseShape);
+  /** Gives the card and its controls the row position `index`. */
+  function number(card, index) {
     const position = String(index);
     card.dataset.index = position;
     setIndex(card, position);
     card.querySelector('.creator-row-title').textContent = `Question ${index + 1}`;
+  }
+
+  function rowCard(row, index) {
+    const card = fromPrototype('base', baseShape);
+    number(card, index);
     const [round, category, type, question, answer] = card.querySelectorAll('.creator-field');
     round.value = text(row.round);
     StudioFieldText.show(category, text(row.category));
@@ -199,7 +210,140 @@ var StudioQuestions = (function () {
     return card;
   }
 
+  // ---- Building the cards --------------------------------------------------------------------
+
+  // More than a screenful at the smallest card height; a slice is short enough that a key or a
+  // click waits at most that long while the rest is built. The first slice waits for the frame
+  // that shows the editor; the next ones follow at once (a loaded machine may draw only a few
+  // frames a second, too few to carry one slice each).
+  const FIRST_ROWS = 16;
+  const SLICE_MS = 8;
+  // The rows 0 .. built-1 have their cards in the list; the frame request or timer of the next
+  // slice, or 0.
+  let built = 0;
+  let sliceFrame = 0;
+  let sliceTimer = 0;
+
+  function stopBuilding() {
+    if (sliceFrame !== 0) cancelAnimationFrame(sliceFrame);
+    clearTimeout(sliceTimer);
+    sliceFrame = 0;
+    sliceTimer = 0;
+  }
+
+  /**
+   * Appends the cards of the next rows until `enough(count)` holds or every row has one; the
+   * first card replaces whatever the list showed (the empty line, an older drawing).
+   */
+  function appendCards(list, enough) {
+    const cards = document.createDocumentFragment();
+    let count = 0;
+    for (; built < creatorRows.length && !enough(count); built++, count++) cards.appendChild(rowCard(creatorRows[built], built));
+    if (count === built) list.replaceChildren(cards);
+    else list.appendChild(cards);
+  }
+
+  function editorShown() {
+    return typeof AppRouter === 'undefined' || AppRouter.activeScreen === 'creator';
+  }
+
+  function buildSlice() {
+    sliceTimer = 0;
+    const list = byId('creatorQuestionList');
+    if (!list || !editorShown()) return;
+    const start = performance.now();
+    appendCards(list, (count) => count > 0 && performance.now() - start >= SLICE_MS);
+    if (built < creatorRows.length) sliceTimer = setTimeout(buildSlice, 0);
+  }
+
+  function scheduleSlice() {
+    if (sliceFrame !== 0 || sliceTimer !== 0 || built >= creatorRows.length || !editorShown()) return;
+    sliceFrame = requestAnimationFrame(() => {
+      sliceFrame = 0;
+      sliceTimer = setTimeout(buildSlice, 0);
+    });
+  }
+
+  /** Builds every row's card that is not built yet, at once. */
+  function ensureAllRowsBuilt() {
+    stopBuilding();
+    const list = byId('creatorQuestionList');
+    if (list && built < creatorRows.length) appendCards(list, () => false);
+  }
+
+  /** The card of row `index`, the build finished first; null when there is none. */
+  function cardAt(index) {
+    ensureAllRowsBuilt();
+    const list = byId('creatorQuestionList');
+    return list ? list.querySelector(`.creator-row-card[data-index="${index}"]`) : null;
+  }
+
+  // ---- Scrolling to a row ----------------------------------------------------------------------
+
+  // Cards out of view are laid out at an estimated height (studio.css) and take their own as a
+  // smooth scroll passes them, so a long scroll can come to rest away from its card: once it has,
+  // the card is put back in the middle of the view. A scroll that never starts is given up on
+  // after a while, and so is the whole watch, so a user's own scrolling is not fought for long.
+  const SCROLL = Object.freeze({ restFrames: 3, startFrames: 10, maxFrames: 120, maxFixes: 5 });
+  const SCROLL_AREA = 'mainContent';
+
+  function inView(card, area) {
+    const box = card.getBoundingClientRect();
+    const view = area.getBoundingClientRect();
+    return box.top >= view.top && (box.bottom <= view.bottom || box.height > view.height);
+  }
+
+  function centre(card, area) {
+    const box = card.getBoundingClientRect();
+    const view = area.getBoundingClientRect();
+    area.scrollTop += box.top + box.height / 2 - (view.top + view.height / 2);
+  }
+
+  /** Scrolls smoothly to the card, centred, and makes sure it is in view once the scroll rests. */
+  function scrollToCard(card) {
+    if (typeof card.scrollIntoView !== 'function') return;
+    card.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    const area = byId(SCROLL_AREA);
+    if (!area || typeof requestAnimationFrame !== 'function') return;
+    let last = area.scrollTop;
+    let moved = false;
+    let still = 0;
+    let frames = 0;
+    let fixes = 0;
+    const watch = () => {
+      if (!card.isConnected || !editorShown() || ++frames > SCROLL.maxFrames) return;
+      if (area.scrollTop !== last) {
+        last = area.scrollTop;
+        moved = true;
+        still = 0;
+      } else {
+        still += 1;
+      }
+      if (still < (moved ? SCROLL.restFrames : SCROLL.startFrames)) {
+        requestAnimationFrame(watch);
+        return;
+      }
+      if (inView(card, area) || fixes >= SCROLL.maxFixes) return;
+      fixes += 1;
+      centre(card, area);
+      last = area.scrollTop;
+      moved = true;
+      still = 0;
+      requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  }
+
+  /** Finishes the build and scrolls to row `index`'s card; answers the card, or null. */
+  function scrollToRow(index) {
+    const card = cardAt(index);
+    if (card) scrollToCard(card);
+    return card;
+  }
+
   function renderCreatorRows() {
+    stopBuilding();
+    built = 0;
     updateCreatorCardPreview();
     const list = byId('creatorQuestionList');
     if (!list) return;
@@ -207,10 +351,11 @@ var StudioQuestions = (function () {
       list.replaceChildren(element('div', 'creator-empty', EMPTY_TEXT));
       return;
     }
-    const cards = document.createDocumentFragment();
-    creatorRows.forEach((row, index) => cards.appendChild(rowCard(row, index)));
-    list.replaceChildren(cards);
+    appendCards(list, (count) => count >= FIRST_ROWS);
+    scheduleSlice();
   }
+
+  // ---- Field changes --------------------------------------------------------------------------
 
   /** The row's value that a control of `field` shows. */
   function heldValue(row, field) {
@@ -262,7 +407,9 @@ var StudioQuestions = (function () {
     if (field === 'type') onTypeChanged(control.closest('.creator-row-card'), row);
     // The round count of the card preview follows the rounds.
     if (field === 'round') updateCreatorCardPreview();
-    saveCreatorDraft();
+    // Typing writes the draft a moment later; a committed change (a choice, a left field) at once.
+    if (event.type === 'input') saveCreatorDraftSoon();
+    else saveCreatorDraft();
   }
 
   /**
@@ -281,8 +428,7 @@ var StudioQuestions = (function () {
    */
   function syncCreatorRow(index) {
     const row = creatorRows[index];
-    const list = byId('creatorQuestionList');
-    const card = row && list ? list.querySelector(`.creator-row-card[data-index="${index}"]`) : null;
+    const card = row ? cardAt(index) : null;
     if (!card) return row || null;
     const write = (control) => {
       if (!control || showsNothing(control)) return;
@@ -296,22 +442,32 @@ var StudioQuestions = (function () {
     return row;
   }
 
+  /** Adds a blank row at the end; its card comes after every other row's, all built. */
   function addCreatorRow() {
     const last = creatorRows[creatorRows.length - 1];
     creatorRows.push(blankRow(last ? last.round : 1));
-    renderCreatorRows();
+    updateCreatorCardPreview();
+    ensureAllRowsBuilt();
     saveCreatorDraft();
-    const list = byId('creatorQuestionList');
-    const card = list && list.lastElementChild;
-    if (card && typeof card.scrollIntoView === 'function') card.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    scrollToRow(creatorRows.length - 1);
   }
 
+  /** Removes the row and its card; the cards after it take their new positions. */
   function deleteCreatorRow(index) {
     const row = creatorRows[index];
     if (!row) return;
     StudioEditor.releaseObjectUrl(row._tempObjectUrl);
     creatorRows.splice(index, 1);
-    renderCreatorRows();
+    const list = byId('creatorQuestionList');
+    if (!list || creatorRows.length === 0) {
+      renderCreatorRows();
+    } else if (index < built) {
+      // A row without its card yet needs nothing here: the build takes the rows as they are now.
+      list.children[index].remove();
+      built -= 1;
+      for (let i = index; i < built; i++) number(list.children[i], i);
+      updateCreatorCardPreview();
+    }
     saveCreatorDraft();
   }
 
@@ -324,18 +480,48 @@ var StudioQuestions = (function () {
     else if (button.classList.contains('creator-preview-btn')) StudioEditor.runAction('startPreviewMode', index);
   }
 
+  /**
+   * The engine may run the build's timers late (a covered window, a loaded machine): a list
+   * scrolled near its last card built gets the rest at once rather than showing an early end.
+   */
+  function onAreaScroll(event) {
+    if (built >= creatorRows.length || !editorShown()) return;
+    const list = byId('creatorQuestionList');
+    const area = event.currentTarget;
+    if (!list || !list.lastElementChild) return;
+    const view = area.getBoundingClientRect();
+    if (list.lastElementChild.getBoundingClientRect().bottom < view.bottom + view.height) ensureAllRowsBuilt();
+  }
+
+  /** Tab must find every row's controls in order, in either direction. */
+  function onPanelKey(event) {
+    if (event.key === 'Tab' && built < creatorRows.length) ensureAllRowsBuilt();
+  }
+
+  function onNavigated(event) {
+    if (event.detail === 'creator') scheduleSlice();
+    else stopBuilding();
+  }
+
   function bind() {
     const list = byId('creatorQuestionList');
     if (list) {
       list.addEventListener('input', onFieldEvent);
       list.addEventListener('change', onFieldEvent);
       list.addEventListener('click', onListClick);
+      // Whatever was typed in a field is written to the draft once the field is left.
+      list.addEventListener('focusout', () => flushCreatorDraft());
     }
+    const panel = byId('creatorTabQuestions');
+    if (panel) panel.addEventListener('keydown', onPanelKey);
+    const area = byId(SCROLL_AREA);
+    if (area) area.addEventListener('scroll', onAreaScroll, { passive: true });
     const add = byId('creatorAddQuestion');
     if (add) add.addEventListener('click', addCreatorRow);
+    window.addEventListener('app-navigated', onNavigated);
   }
 
-  return Object.freeze({ renderCreatorRows, addCreatorRow, deleteCreatorRow, syncCreatorRow, bind });
+  return Object.freeze({ renderCreatorRows, ensureAllRowsBuilt, cardAt, scrollToRow, addCreatorRow, deleteCreatorRow, syncCreatorRow, bind });
 })();
 
 var renderCreatorRows = StudioQuestions.renderCreatorRows;

@@ -7,7 +7,7 @@
 /* global creatorRows, creatorEditingId, creatorSourceQuizId, creatorCoverFile, creatorCoverUrl, creatorCoverPath,
    quizStorage, StorageFiles, PackageFormat, NoggintrixPackRelease, StudioEditor, StudioDetails, AppRouter, DEFAULT_THEME_ID,
    failureText, showToast, showNoggintrixConfirm, loadQuizPackById, markCreatorSaved, saveCreatorDraft,
-   clearCreatorTempUrls, setCreatorStatus */
+   clearCreatorTempUrls, setCreatorStatus, flushCreatorDraft, StudioQuestions */
 
 var StudioSave = (function () {
   const LETTERS = Object.freeze(['A', 'B', 'C', 'D']);
@@ -85,8 +85,7 @@ var StudioSave = (function () {
   function revealRow(index) {
     const panel = byId('creatorTabQuestions');
     if (panel && panel.hidden) return;
-    const card = document.querySelector(`#creatorQuestionList .creator-row-card[data-index="${index}"]`);
-    if (card && typeof card.scrollIntoView === 'function') card.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    StudioQuestions.scrollToRow(index);
   }
 
   function refuseRow(index, message) {
@@ -306,6 +305,8 @@ var StudioSave = (function () {
   }
 
   async function finalizeCreatorQuiz(redirectToSetup = false) {
+    // What was just typed is in the draft before anything is written, whatever the save's outcome.
+    flushCreatorDraft();
     return guarded(false, async () => {
       if (!rowsPass()) return false;
       if (creatorRows.length === 0) {
@@ -357,6 +358,7 @@ var StudioSave = (function () {
   }
 
   async function exportCreatorPack() {
+    flushCreatorDraft();
     return guarded(undefined, async () => {
       if (creatorRows.length === 0) {
         setCreatorStatus(TEXT.noRowsExport);
