@@ -147,11 +147,12 @@ var PackageZip = (function () {
   }
 
   /**
-   * A DEFLATE stream made only of stored blocks (what compressed pictures and clips deflate
-   * to) is copied straight out; answers null when a block is compressed or the sizes disagree.
+   * Where the payloads of a DEFLATE stream made only of stored blocks (what compressed pictures
+   * and clips deflate to) lie: [start, length, start, length, ...]; null when a block is
+   * compressed or the sizes disagree.
    */
-  function copyStoredBlocks(data, size) {
-    const out = new Uint8Array(size);
+  function storedBlocks(data, size) {
+    const blocks = [];
     let filled = 0;
     for (let at = 0; at < data.length;) {
       const header = data[at];
@@ -159,18 +160,35 @@ var PackageZip = (function () {
       const length = data[at + 1] | (data[at + 2] << 8);
       if ((data[at + 3] | (data[at + 4] << 8)) !== (~length & 0xffff)) return null;
       if (filled + length > size || at + 5 + length > data.length) return null;
-      out.set(data.subarray(at + 5, at + 5 + length), filled);
+      blocks.push(at + 5, length);
       filled += length;
       at += 5 + length;
-      if (header & 1) return filled === size && at === data.length ? out : null;
+      if (header & 1) return filled === size && at === data.length ? blocks : null;
     }
     return null;
   }
 
+  /**
+   * The payloads of stored blocks joined: moved to the front of `data` itself when `inPlace`
+   * (no fresh memory; the block headers are overwritten), else copied into a new array.
+   */
+  function joinBlocks(data, blocks, size, inPlace) {
+    const out = inPlace ? data.subarray(0, size) : new Uint8Array(size);
+    let filled = 0;
+    for (let i = 0; i < blocks.length; i += 2) {
+      const from = blocks[i];
+      const length = blocks[i + 1];
+      if (inPlace) data.copyWithin(filled, from, from + length);
+      else out.set(data.subarray(from, from + length), filled);
+      filled += length;
+    }
+    return out;
+  }
+
   /** Inflates into exactly `size` bytes; more output than that, or less, is a damaged member. */
   function inflateBounded(data, size, name) {
-    const copied = copyStoredBlocks(data, size);
-    if (copied) return copied;
+    const blocks = storedBlocks(data, size);
+    if (blocks) return joinBlocks(data, blocks, size, false);
     const out = new Uint8Array(size);
     let filled = 0;
     let overflow = false;
@@ -197,19 +215,125 @@ var PackageZip = (function () {
   }
 
   /**
-   * A member's bytes: a view into `bytes` for a stored member, a new array for a DEFLATE one.
-   * Never yields more than the declared size.
+   * The same by the page engine's own decompressor (native code, several times faster than
+   * fflate's), fed a step at a time: a member that lies about its size is caught after one
+   * step's output.
    */
-  function memberBytes(bytes, member) {
+  async function inflateByEngine(data, size, name) {
+    const stream = new DecompressionStream('deflate-raw');
+    const writer = stream.writable.getWriter();
+    const reader = stream.readable.getReader();
+    const feeding = (async () => {
+      for (let at = 0; at < data.length; at += INFLATE_CHUNK) {
+        await writer.write(data.subarray(at, Math.min(data.length, at + INFLATE_CHUNK)));
+      }
+      await writer.close();
+    })();
+    feeding.catch(() => {}); // its failure fails the reading below as well
+    const out = new Uint8Array(size);
+    let filled = 0;
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        if (filled + value.length > size) {
+          reader.cancel().catch(() => {});
+          writer.abort().catch(() => {});
+          fail(damaged(name));
+        }
+        out.set(value, filled);
+        filled += value.length;
+      }
+      await feeding;
+    } catch (_) {
+      fail(damaged(name));
+    }
+    if (filled !== size) fail(damaged(name));
+    return out;
+  }
+
+  let engineRawDeflate = null;
+
+  /** Whether the page engine has raw DEFLATE streams (asked once). */
+  function engineHasRawDeflate() {
+    if (engineRawDeflate === null) {
+      try {
+        new DecompressionStream('deflate-raw');
+        new CompressionStream('deflate-raw');
+        engineRawDeflate = true;
+      } catch (_) {
+        engineRawDeflate = false;
+      }
+    }
+    return engineRawDeflate;
+  }
+
+  /** The member's data, checked as far as its kind allows before anything is inflated. */
+  function memberData(bytes, member) {
     if (member.encrypted) fail(`Encrypted packages are not supported: ${member.name}`);
     const [start, end] = dataRange(bytes, view(bytes), member);
     const data = bytes.subarray(start, end);
     if (member.method === METHOD_STORED) {
       if (data.length !== member.size) fail(damaged(member.name));
-      return data;
+    } else if (member.method !== METHOD_DEFLATE) {
+      fail(`Unsupported compression method ${member.method} in the package: ${member.name}`);
     }
-    if (member.method === METHOD_DEFLATE) return inflateBounded(data, member.size, member.name);
-    return fail(`Unsupported compression method ${member.method} in the package: ${member.name}`);
+    return data;
+  }
+
+  /**
+   * A member's bytes: a view into `bytes` for a stored member, a new array for a DEFLATE one.
+   * Never yields more than the declared size.
+   */
+  function memberBytes(bytes, member) {
+    const data = memberData(bytes, member);
+    if (member.method === METHOD_STORED) return data;
+    return inflateBounded(data, member.size, member.name);
+  }
+
+  /**
+   * The members whose span (local header to end of data) no other of `members` shares: a
+   * crafted archive can point two members at the same bytes. A member whose header cannot be
+   * read is left out here and refused when it is taken.
+   */
+  function unsharedMembers(bytes, members) {
+    const dv = view(bytes);
+    const spans = [];
+    for (const member of members) {
+      try {
+        spans.push({ member, from: member.localOffset, to: dataRange(bytes, dv, member)[1] });
+      } catch (_) {
+        // refused in its turn
+      }
+    }
+    spans.sort((a, b) => a.from - b.from);
+    const unshared = new Set();
+    let reach = -1;
+    spans.forEach((span, i) => {
+      const next = spans[i + 1];
+      if (span.from >= reach && (!next || next.from >= span.to)) unshared.add(span.member);
+      reach = Math.max(reach, span.to);
+    });
+    return unshared;
+  }
+
+  /**
+   * A taker of the given members' bytes (promises), one call per member, that spends no fresh
+   * memory where it can: a stored member is a view into `bytes`, and so is a member of stored
+   * DEFLATE blocks whose span no other member shares (its payloads are joined in place). Other
+   * DEFLATE members are inflated by the page engine where it has a decompressor. Takes `bytes`
+   * over: after the first call the archive no longer reads as before.
+   */
+  function memberTaker(bytes, members) {
+    const unshared = unsharedMembers(bytes, members);
+    return async (member) => {
+      const data = memberData(bytes, member);
+      if (member.method === METHOD_STORED) return data;
+      const blocks = storedBlocks(data, member.size);
+      if (blocks) return joinBlocks(data, blocks, member.size, unshared.has(member));
+      if (engineHasRawDeflate() && data.length > 0) return inflateByEngine(data, member.size, member.name);
+      return inflateBounded(data, member.size, member.name);
+    };
   }
 
   // ---- writing ---------------------------------------------------------------------------------
@@ -364,5 +488,5 @@ var PackageZip = (function () {
     }
   }
 
-  return Object.freeze({ listMembers, memberBytes, crc32, ZipWriter });
+  return Object.freeze({ listMembers, memberBytes, memberTaker, crc32, ZipWriter });
 })();
