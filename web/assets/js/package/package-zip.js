@@ -1,4 +1,6 @@
-// The ZIP container of pack packages, over the page's DEFLATE library (global `fflate`).
+// The ZIP container of pack packages. DEFLATE is the page engine's own (`CompressionStream` and
+// `DecompressionStream` of raw DEFLATE, native code) where the engine has it, else the page's
+// DEFLATE library (global `fflate`).
 //
 // Reading works from the central directory, so the caller sees every member's name and
 // declared size before a single byte is inflated, and inflating stops as soon as a member
@@ -7,8 +9,10 @@
 //
 // Writing builds the whole archive in memory: every member DEFLATE-compressed (method 8), no
 // data descriptors, the UTF-8 flag only on names beyond ASCII. Members are compressed as they
-// are added, so the caller can drop each file's bytes once it is in; a large member that DEFLATE
-// cannot shrink goes in as stored DEFLATE blocks.
+// are added; a large member that DEFLATE cannot shrink goes in as stored DEFLATE blocks around
+// views of the caller's bytes, and the archive can be answered in parts, for a write that takes
+// them one after another. Fresh memory is what these large byte runs cost most, so neither
+// road copies a member's bytes where it can hand on a view instead.
 
 var PackageZip = (function () {
   const SIG_LOCAL = 0x04034b50;
@@ -376,37 +380,78 @@ var PackageZip = (function () {
     return /^[\x00-\x7f]*$/.test(text);
   }
 
-  /** True when DEFLATE would not shrink any of the probes spread across `bytes`. */
-  function looksIncompressible(bytes, level) {
-    if (bytes.length < PROBED_FROM) return false;
+  /** The probes spread across a member large enough to be judged before it is compressed. */
+  function probesOf(bytes) {
+    if (bytes.length < PROBED_FROM) return [];
     const step = Math.floor((bytes.length - PROBE_BYTES) / (PROBES - 1));
-    for (let i = 0; i < PROBES; i++) {
-      const probe = bytes.subarray(i * step, i * step + PROBE_BYTES);
-      if (fflate.deflateSync(probe, { level }).length < probe.length * INCOMPRESSIBLE) return false;
-    }
-    return true;
+    return Array.from({ length: PROBES }, (_, i) => bytes.subarray(i * step, i * step + PROBE_BYTES));
   }
 
-  /** A DEFLATE stream of stored blocks only: the bytes as they are, framed every 65,535 bytes. */
-  function storedDeflate(bytes) {
-    const blocks = Math.max(1, Math.ceil(bytes.length / STORED_BLOCK));
-    const out = new Uint8Array(bytes.length + 5 * blocks);
+  const shrinks = (probe, compressed) => compressed.length < probe.length * INCOMPRESSIBLE;
+
+  /** True when DEFLATE would not shrink any of the probes spread across `bytes`. */
+  function looksIncompressible(bytes, level) {
+    const probes = probesOf(bytes);
+    return probes.length > 0 && !probes.some((probe) => shrinks(probe, fflate.deflateSync(probe, { level })));
+  }
+
+  /** Raw DEFLATE of `bytes` by the page engine's own compressor (native code, at zlib's default level). */
+  async function deflateByEngine(bytes) {
+    const stream = new CompressionStream('deflate-raw');
+    const writer = stream.writable.getWriter();
+    writer.write(bytes).catch(() => {}); // a failure fails the reading below as well
+    writer.close().catch(() => {});
+    const reader = stream.readable.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      length += value.length;
+    }
+    return chunks.length === 1 ? chunks[0] : joined(chunks, length);
+  }
+
+  function joined(parts, length = parts.reduce((sum, part) => sum + part.length, 0)) {
+    const out = new Uint8Array(length);
     let at = 0;
-    for (let block = 0; block < blocks; block++) {
-      const from = block * STORED_BLOCK;
-      const length = Math.min(STORED_BLOCK, bytes.length - from);
-      out[at] = block === blocks - 1 ? 1 : 0;
-      out[at + 1] = length & 0xff;
-      out[at + 2] = length >> 8;
-      out[at + 3] = ~length & 0xff;
-      out[at + 4] = (~length >> 8) & 0xff;
-      out.set(bytes.subarray(from, from + length), at + 5);
-      at += 5 + length;
+    for (const part of parts) {
+      out.set(part, at);
+      at += part.length;
     }
     return out;
   }
 
-  /** Collects DEFLATE members and answers the archive's bytes. */
+  function storedDeflateSize(length) {
+    return length + 5 * Math.max(1, Math.ceil(length / STORED_BLOCK));
+  }
+
+  /**
+   * Adds `bytes` to `parts` as a DEFLATE stream of stored blocks only: block after block, a
+   * 5-byte header, then a view of up to 65,535 of the bytes as they are.
+   */
+  function pushStoredDeflate(parts, bytes) {
+    const blocks = Math.max(1, Math.ceil(bytes.length / STORED_BLOCK));
+    const headers = new Uint8Array(5 * blocks);
+    for (let block = 0; block < blocks; block++) {
+      const from = block * STORED_BLOCK;
+      const length = Math.min(STORED_BLOCK, bytes.length - from);
+      const at = 5 * block;
+      headers[at] = block === blocks - 1 ? 1 : 0;
+      headers[at + 1] = length & 0xff;
+      headers[at + 2] = length >> 8;
+      headers[at + 3] = ~length & 0xff;
+      headers[at + 4] = (~length >> 8) & 0xff;
+      parts.push(headers.subarray(at, at + 5), bytes.subarray(from, from + length));
+    }
+  }
+
+  /**
+   * Collects DEFLATE members and answers the archive's bytes. Bytes that go in as stored blocks
+   * are kept as they are and framed into the archive only when it is finished: the caller must
+   * not change them meanwhile.
+   */
   class ZipWriter {
     constructor({ date = new Date(), level = DEFLATE_LEVEL } = {}) {
       this.stamp = dosDateTime(date);
@@ -415,21 +460,47 @@ var PackageZip = (function () {
       this.length = 0;
     }
 
-    /** Compresses `bytes` at once; the caller need not keep them. */
+    /** Compresses `bytes` at once. */
     add(name, bytes) {
+      const nameBytes = this.nameOf(name);
+      const stored = looksIncompressible(bytes, this.level);
+      this.push(name, nameBytes, bytes, stored, stored ? bytes : fflate.deflateSync(bytes, { level: this.level }));
+    }
+
+    /**
+     * The same, answering once the member is in: the page engine's own compressor judges and
+     * compresses it where the engine has one (one member at a time).
+     */
+    async addAsync(name, bytes) {
+      if (this.level !== DEFLATE_LEVEL || !engineHasRawDeflate()) {
+        this.add(name, bytes);
+        return;
+      }
+      const nameBytes = this.nameOf(name);
+      const probes = probesOf(bytes);
+      const compressed = await Promise.all(probes.map(deflateByEngine));
+      const stored = probes.length > 0 && !probes.some((probe, i) => shrinks(probe, compressed[i]));
+      this.push(name, nameBytes, bytes, stored, stored ? bytes : await deflateByEngine(bytes));
+    }
+
+    nameOf(name) {
       const nameBytes = new TextEncoder().encode(name);
       if (nameBytes.length > 0xffff) fail(`The file name is too long for a package: ${name}`);
-      const data = looksIncompressible(bytes, this.level) ? storedDeflate(bytes) : fflate.deflateSync(bytes, { level: this.level });
+      return nameBytes;
+    }
+
+    push(name, nameBytes, bytes, stored, data) {
       const member = {
         nameBytes,
         utf8: !isAscii(name),
         crc: crc32(bytes),
         size: bytes.length,
         data,
-        compressedSize: data.length,
+        stored,
+        compressedSize: stored ? storedDeflateSize(bytes.length) : data.length,
         offset: this.length,
       };
-      this.length += 30 + nameBytes.length + data.length;
+      this.length += 30 + nameBytes.length + member.compressedSize;
       if (this.length > 0xffffffff) fail('The package would be too large to write.');
       this.members.push(member);
     }
@@ -460,31 +531,44 @@ var PackageZip = (function () {
       return p;
     }
 
-    /** The whole archive; the writer lets go of its members. */
+    /** The whole archive in one array; the writer lets go of its members. */
     finish() {
-      const centralSize = this.members.reduce((sum, m) => sum + 46 + m.nameBytes.length, 0);
-      const out = new Uint8Array(this.length + centralSize + END_SIZE);
-      const dv = view(out);
+      return joined(this.finishParts());
+    }
+
+    /**
+     * The whole archive as a list of byte arrays to be written one after another: headers, and
+     * each member's data as it is (stored blocks framed around views of the caller's bytes), so
+     * that nothing is copied into one large array. The writer lets go of its members.
+     */
+    finishParts() {
+      if (this.members.length > 0xffff) fail('The package would hold too many files to write.');
+      const parts = [];
       for (const m of this.members) {
-        const p = this.header(dv, m.offset, m, false);
-        out.set(m.nameBytes, p);
-        out.set(m.data, p + m.nameBytes.length);
+        const local = new Uint8Array(30 + m.nameBytes.length);
+        local.set(m.nameBytes, this.header(view(local), 0, m, false));
+        parts.push(local);
+        if (m.stored) pushStoredDeflate(parts, m.data);
+        else parts.push(m.data);
         m.data = null;
       }
-      let at = this.length;
+      const centralSize = this.members.reduce((sum, m) => sum + 46 + m.nameBytes.length, 0);
+      const central = new Uint8Array(centralSize + END_SIZE);
+      const dv = view(central);
+      let at = 0;
       for (const m of this.members) {
         const p = this.header(dv, at, m, true);
-        out.set(m.nameBytes, p);
+        central.set(m.nameBytes, p);
         at = p + m.nameBytes.length;
       }
-      if (this.members.length > 0xffff) fail('The package would hold too many files to write.');
       dv.setUint32(at, SIG_END, true);
       dv.setUint16(at + 8, this.members.length, true);
       dv.setUint16(at + 10, this.members.length, true);
       dv.setUint32(at + 12, centralSize, true);
       dv.setUint32(at + 16, this.length, true);
+      parts.push(central);
       this.members = [];
-      return out;
+      return parts;
     }
   }
 
