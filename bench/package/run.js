@@ -151,26 +151,34 @@ async function nodeFigures() {
     const zipMs = [];
     const installMs = [];
     const unzipMs = [];
+    const zipSyncMs = [];
+    const unzipSyncMs = [];
     for (let i = 0; i < RUNS; i++) {
       exportMs.push(await exportOnce(dataDir, packageFile));
       const zipFile = path.join(work, 'zip.zip');
       fs.rmSync(zipFile, { force: true });
-      zipMs.push(await timed(() => execFileSync('zip', ['-q', '-r', zipFile, 'manifest.json', 'quiz.json', 'media'], { cwd: dir })));
+      const zipped = toolThenSync('zip', ['-q', '-r', zipFile, 'manifest.json', 'quiz.json', 'media'], { cwd: dir }, [zipFile, work]);
+      zipMs.push(zipped.tool);
+      zipSyncMs.push(zipped.synced);
       installMs.push(await installOnce(dataDir, packageFile));
       const out = path.join(work, 'unzipped');
       fs.rmSync(out, { recursive: true, force: true });
-      unzipMs.push(await timed(() => execFileSync('unzip', ['-q', '-o', packageFile, '-d', out])));
+      const unzipped = toolThenSync('unzip', ['-q', '-o', packageFile, '-d', out], {}, unpackedPaths(dir, out));
+      unzipMs.push(unzipped.tool);
+      unzipSyncMs.push(unzipped.synced);
     }
     const packageSize = fs.statSync(packageFile).size;
     const exportPeak = peakOf('export', dataDir, path.join(work, 'peak.nxquiz'));
     const installPeak = peakOf('install', dataDir, packageFile);
 
     const mib = (n) => `${(n / MiB).toFixed(1)} MiB`;
-    console.log(`node over the fake host: media ${mib(total)} in ${MEDIA.reduce((n, g) => n + g.count, 0)} files; package ${mib(packageSize)}; median of ${RUNS}`);
-    console.log('| operation | page | tool | ratio | peak memory |');
-    console.log('|---|---|---|---|---|');
-    console.log(`| export | ${ms(median(exportMs))} | zip -q ${ms(median(zipMs))} | ${(median(exportMs) / median(zipMs)).toFixed(2)} | +${mib(exportPeak)} (${(exportPeak / packageSize).toFixed(2)}x package) |`);
-    console.log(`| install | ${ms(median(installMs))} | unzip -q ${ms(median(unzipMs))} | ${(median(installMs) / median(unzipMs)).toFixed(2)} | +${mib(installPeak)} (${(installPeak / packageSize).toFixed(2)}x package) |`);
+    console.log(`node over the fake host: media ${mib(total)} in ${MEDIA.reduce((n, g) => n + g.count, 0)} files; package ${mib(packageSize)}; median of ${RUNS}; load ${os.loadavg().map((n) => n.toFixed(1)).join(' ')} at the end`);
+    // The fake host does not flush its writes: the tool alone is the like-for-like reference here.
+    console.log('| operation | page | tool alone | ratio | tool + sync | ratio | peak memory |');
+    console.log('|---|---:|---:|---:|---:|---:|---|');
+    const row = (name, page, tool, plain, synced, peak) => console.log(`| ${name} | ${ms(page)} | ${tool} ${ms(plain)} | ${(page / plain).toFixed(2)} | ${ms(synced)} | ${(page / synced).toFixed(2)} | +${mib(peak)} (${(peak / packageSize).toFixed(2)}x package) |`);
+    row('export', median(exportMs), 'zip -q', median(zipMs), median(zipSyncMs), exportPeak);
+    row('install', median(installMs), 'unzip -q -o', median(unzipMs), median(unzipSyncMs), installPeak);
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
