@@ -37,6 +37,10 @@ test('an export by the engine streams is read back byte for byte by independent 
     'media/clip.mp3': { bytes: crypto.randomBytes(65535 * 5), stored: true },  // whole blocks only
     'media/small.png': { bytes: crypto.randomBytes(20 * KiB), stored: false },  // below the probing size
     'media/tone.wav': { bytes: Buffer.from('a clip that deflates well '.repeat(40000)), stored: false },
+    // Noise in every byte value, but one short loop of it over and over: only its repeats compress.
+    'media/loop.wav': { bytes: Buffer.concat(Array(128).fill(crypto.randomBytes(4 * KiB))), stored: false },
+    // Random at the start, then long runs of zeros: the probes find the compressible part.
+    'media/mixed.wav': { bytes: Buffer.concat([crypto.randomBytes(256 * KiB), Buffer.alloc(768 * KiB)]), stored: false },
     'media/sub/empty.png': { bytes: Buffer.alloc(0), stored: false },
   };
   for (const [entry, { bytes }] of Object.entries(media)) {

@@ -30,11 +30,13 @@ var PackageZip = (function () {
   const INFLATE_CHUNK = 16384; // compressed bytes per step: one step yields at most ~17 MB
   const DEFLATE_LEVEL = 6;
   // Pictures and clips are already compressed: DEFLATE cannot shrink them, and trying costs the
-  // export most of its time. A member this large is probed first, at a few places across it.
+  // export most of its time. A member this large is judged first, at a few places across it,
+  // without compressing anything (see bestDeflatedSize).
   const PROBED_FROM = 256 * 1024;
   const PROBES = 8;
   const PROBE_BYTES = 16 * 1024;
-  const INCOMPRESSIBLE = 0.97; // compressed/original of every probe at or above this: store
+  const INCOMPRESSIBLE = 0.97; // best size/original of every probe at or above this: store
+  const MATCH_BYTES = 4;
   const STORED_BLOCK = 65535;
   const VERSION = 20;
 
@@ -387,12 +389,49 @@ var PackageZip = (function () {
     return Array.from({ length: PROBES }, (_, i) => bytes.subarray(i * step, i * step + PROBE_BYTES));
   }
 
-  const shrinks = (probe, compressed) => compressed.length < probe.length * INCOMPRESSIBLE;
+  const byteCounts = new Int32Array(256);
+  const lastAt = new Int32Array(1 << 13);
 
-  /** True when DEFLATE would not shrink any of the probes spread across `bytes`. */
-  function looksIncompressible(bytes, level) {
+  /**
+   * The least that DEFLATE could make of a probe, in bytes, judged without compressing it: its
+   * Huffman stage cannot code a byte in fewer bits than the probe's byte entropy, and only
+   * strings that occur earlier in the probe can become matches (counted here as free).
+   */
+  function bestDeflatedSize(probe) {
+    byteCounts.fill(0);
+    for (let i = 0; i < probe.length; i++) byteCounts[probe[i]]++;
+    let bits = 0;
+    for (let b = 0; b < 256; b++) {
+      const n = byteCounts[b];
+      if (n > 0) bits -= n * Math.log2(n / probe.length);
+    }
+    lastAt.fill(-1);
+    let repeated = 0;
+    for (let i = 0; i + MATCH_BYTES <= probe.length;) {
+      const key = probe[i] | (probe[i + 1] << 8) | (probe[i + 2] << 16) | (probe[i + 3] << 24);
+      const slot = Math.imul(key, 0x9e3779b1) >>> 19;
+      const seen = lastAt[slot];
+      lastAt[slot] = i;
+      let length = 0;
+      if (seen >= 0) while (i + length < probe.length && probe[seen + length] === probe[i + length]) length++;
+      if (length >= MATCH_BYTES) {
+        repeated += length;
+        i += length;
+      } else {
+        i++;
+      }
+    }
+    return (bits / 8) * (1 - repeated / probe.length);
+  }
+
+  /**
+   * True when DEFLATE could not shrink any of the probes spread across `bytes`. Judged from the
+   * probes' bytes rather than by compressing them: trial compression of every probe cost the
+   * export more than compressing the members it then kept.
+   */
+  function looksIncompressible(bytes) {
     const probes = probesOf(bytes);
-    return probes.length > 0 && !probes.some((probe) => shrinks(probe, fflate.deflateSync(probe, { level })));
+    return probes.length > 0 && probes.every((probe) => bestDeflatedSize(probe) >= probe.length * INCOMPRESSIBLE);
   }
 
   /** Raw DEFLATE of `bytes` by the page engine's own compressor (native code, at zlib's default level). */
@@ -463,13 +502,13 @@ var PackageZip = (function () {
     /** Compresses `bytes` at once. */
     add(name, bytes) {
       const nameBytes = this.nameOf(name);
-      const stored = looksIncompressible(bytes, this.level);
+      const stored = looksIncompressible(bytes);
       this.push(name, nameBytes, bytes, stored, stored ? bytes : fflate.deflateSync(bytes, { level: this.level }));
     }
 
     /**
-     * The same, answering once the member is in: the page engine's own compressor judges and
-     * compresses it where the engine has one (one member at a time).
+     * The same, answering once the member is in: the page engine's own compressor compresses it
+     * where the engine has one (one member at a time).
      */
     async addAsync(name, bytes) {
       if (this.level !== DEFLATE_LEVEL || !engineHasRawDeflate()) {
@@ -477,9 +516,7 @@ var PackageZip = (function () {
         return;
       }
       const nameBytes = this.nameOf(name);
-      const probes = probesOf(bytes);
-      const compressed = await Promise.all(probes.map(deflateByEngine));
-      const stored = probes.length > 0 && !probes.some((probe, i) => shrinks(probe, compressed[i]));
+      const stored = looksIncompressible(bytes);
       this.push(name, nameBytes, bytes, stored, stored ? bytes : await deflateByEngine(bytes));
     }
 
