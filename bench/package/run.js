@@ -1,6 +1,8 @@
 'use strict';
 // Times the package export and install of a 45 MiB pack (many media files) in the real app
-// against `zip -q` and `unzip -q` of the same content, run directly and interleaved run by run.
+// against `zip -q` and `unzip -q -o` of the same content, each followed by `sync` of the files
+// and folders it wrote (the app flushes every file it writes before answering), all run directly
+// and interleaved run by run.
 // A second table runs the same page scripts in node over the fake host bridge (node fs
 // underneath; a vm context costs about 2x in DEFLATE) and measures the peak memory of each
 // operation in a fresh process. Run from the repository root under a display:
@@ -17,6 +19,8 @@ const { FakeHost } = require('../../tests/web/fake-host');
 const { MemoryStorage, WEB_ROOT } = require('../../tests/web/load-page-scripts');
 const { FFLATE, PACKAGE_SCRIPTS } = require('../../tests/web/package-fixture');
 const { startApp, answerDialog } = require('../../tests/app/app-driver.js');
+
+const { median } = require('../median');
 
 const RUNS = Math.max(7, Number(process.env.RUNS || 7));
 const MiB = 1024 * 1024;
@@ -83,11 +87,6 @@ function writePack(dataDir) {
 
 const ms = (n) => `${n.toFixed(0)} ms`;
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 function status(field) {
   const line = fs.readFileSync('/proc/self/status', 'utf8').split('\n').find((l) => l.startsWith(`${field}:`));
   return Number(line.split(/\s+/)[1]) * 1024;
@@ -152,37 +151,64 @@ async function nodeFigures() {
     const zipMs = [];
     const installMs = [];
     const unzipMs = [];
+    const zipSyncMs = [];
+    const unzipSyncMs = [];
     for (let i = 0; i < RUNS; i++) {
       exportMs.push(await exportOnce(dataDir, packageFile));
       const zipFile = path.join(work, 'zip.zip');
       fs.rmSync(zipFile, { force: true });
-      zipMs.push(await timed(() => execFileSync('zip', ['-q', '-r', zipFile, 'manifest.json', 'quiz.json', 'media'], { cwd: dir })));
+      const zipped = toolThenSync('zip', ['-q', '-r', zipFile, 'manifest.json', 'quiz.json', 'media'], { cwd: dir }, [zipFile, work]);
+      zipMs.push(zipped.tool);
+      zipSyncMs.push(zipped.synced);
       installMs.push(await installOnce(dataDir, packageFile));
       const out = path.join(work, 'unzipped');
       fs.rmSync(out, { recursive: true, force: true });
-      unzipMs.push(await timed(() => execFileSync('unzip', ['-q', '-o', packageFile, '-d', out])));
+      const unzipped = toolThenSync('unzip', ['-q', '-o', packageFile, '-d', out], {}, unpackedPaths(dir, out));
+      unzipMs.push(unzipped.tool);
+      unzipSyncMs.push(unzipped.synced);
     }
     const packageSize = fs.statSync(packageFile).size;
     const exportPeak = peakOf('export', dataDir, path.join(work, 'peak.nxquiz'));
     const installPeak = peakOf('install', dataDir, packageFile);
 
     const mib = (n) => `${(n / MiB).toFixed(1)} MiB`;
-    console.log(`node over the fake host: media ${mib(total)} in ${MEDIA.reduce((n, g) => n + g.count, 0)} files; package ${mib(packageSize)}; median of ${RUNS}`);
-    console.log('| operation | page | tool | ratio | peak memory |');
-    console.log('|---|---|---|---|---|');
-    console.log(`| export | ${ms(median(exportMs))} | zip -q ${ms(median(zipMs))} | ${(median(exportMs) / median(zipMs)).toFixed(2)} | +${mib(exportPeak)} (${(exportPeak / packageSize).toFixed(2)}x package) |`);
-    console.log(`| install | ${ms(median(installMs))} | unzip -q ${ms(median(unzipMs))} | ${(median(installMs) / median(unzipMs)).toFixed(2)} | +${mib(installPeak)} (${(installPeak / packageSize).toFixed(2)}x package) |`);
+    console.log(`node over the fake host: media ${mib(total)} in ${MEDIA.reduce((n, g) => n + g.count, 0)} files; package ${mib(packageSize)}; median of ${RUNS}; load ${os.loadavg().map((n) => n.toFixed(1)).join(' ')} at the end`);
+    // The fake host does not flush its writes: the tool alone is the like-for-like reference here.
+    console.log('| operation | page | tool alone | ratio | tool + sync | ratio | peak memory |');
+    console.log('|---|---:|---:|---:|---:|---:|---|');
+    const row = (name, page, tool, plain, synced, peak) => console.log(`| ${name} | ${ms(page)} | ${tool} ${ms(plain)} | ${(page / plain).toFixed(2)} | ${ms(synced)} | ${(page / synced).toFixed(2)} | +${mib(peak)} (${(peak / packageSize).toFixed(2)}x package) |`);
+    row('export', median(exportMs), 'zip -q', median(zipMs), median(zipSyncMs), exportPeak);
+    row('install', median(installMs), 'unzip -q -o', median(unzipMs), median(unzipSyncMs), installPeak);
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
 }
 
 
+/** Runs a tool directly, then `sync` of the paths it wrote: {tool, synced} in ms. */
+function toolThenSync(command, args, options, written) {
+  const start = performance.now();
+  execFileSync(command, args, options);
+  const tool = performance.now() - start;
+  execFileSync('sync', ['--', ...written]);
+  return { tool, synced: performance.now() - start };
+}
+
+/** The folders and files that unpacking the pack folder's content below `root` writes. */
+function unpackedPaths(packDir, root) {
+  const media = fs.readdirSync(path.join(packDir, 'media')).map((name) => path.join(root, 'media', name));
+  return [root, path.join(root, 'manifest.json'), path.join(root, 'quiz.json'), path.join(root, 'media'), ...media];
+}
+
+const load = () => os.loadavg().map((n) => n.toFixed(1)).join(' ');
+
 /**
  * In the real app: the pack written into a fresh data folder before start (the storage finds it
  * when it rebuilds its registry), exported through the save dialog and installed from the
  * exported file. The export is timed from the moment the dialog answered (the page's read of
  * quiz.json that follows it) to the written package, so the dialog's typing is not counted.
+ * Each page write is answered once its file is flushed, so the tools are timed with a `sync` of
+ * what they wrote.
  */
 async function appFigures() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-package-app-'));
@@ -190,6 +216,7 @@ async function appFigures() {
   const { dir } = writePack(path.join(dataHome, 'com.noggintrix.trivia'));
   fs.copyFileSync(path.join(dir, 'quiz.json'), path.join(dir, 'manifest.json'));  // for zip
   const app = await startApp({ dataHome, env: { NX_TRACE_BYTE_ROAD: '1' } });
+  const loadBefore = load();
   try {
     await app.eval(`
       await whenStorageReady();
@@ -197,7 +224,9 @@ async function appFigures() {
       const read = api.readTextFile.bind(api);
       api.readTextFile = (...args) => { window.__lastTextRead = performance.now(); return read(...args); };
       return true;`);
-    const t = { exportMs: [], zipMs: [], installMs: [], unzipMs: [] };
+    const t = { exportMs: [], zipMs: [], zipSyncMs: [], installMs: [], unzipMs: [], unzipSyncMs: [] };
+    const zipFile = path.join(work, 'zip.zip');
+    const out = path.join(work, 'unzipped');
     for (let i = 0; i < RUNS; i++) {
       const target = path.join(work, `export-${i}.nxquiz`);
       await app.eval(`window.__export = quizStorage.exportNXQuiz('big')
@@ -208,9 +237,10 @@ async function appFigures() {
       if (exported.error) throw new Error(`export: ${exported.error}`);
       t.exportMs.push(exported.ms);
 
-      const zipFile = path.join(work, 'zip.zip');
       fs.rmSync(zipFile, { force: true });
-      t.zipMs.push(await timed(() => execFileSync('zip', ['-q', '-r', zipFile, 'manifest.json', 'quiz.json', 'media'], { cwd: dir })));
+      const zipped = toolThenSync('zip', ['-q', '-r', zipFile, 'manifest.json', 'quiz.json', 'media'], { cwd: dir }, [zipFile, work]);
+      t.zipMs.push(zipped.tool);
+      t.zipSyncMs.push(zipped.synced);
 
       const installed = await app.eval(`
         const start = performance.now();
@@ -221,17 +251,20 @@ async function appFigures() {
         return ms;`, target);
       t.installMs.push(installed);
 
-      const out = path.join(work, 'unzipped');
       fs.rmSync(out, { recursive: true, force: true });
-      t.unzipMs.push(await timed(() => execFileSync('unzip', ['-q', '-o', target, '-d', out])));
+      const unzipped = toolThenSync('unzip', ['-q', '-o', target, '-d', out], {}, unpackedPaths(dir, out));
+      t.unzipMs.push(unzipped.tool);
+      t.unzipSyncMs.push(unzipped.synced);
     }
     const size = fs.statSync(path.join(work, 'export-0.nxquiz')).size;
     const carried = app.stderr.split('\n').filter((l) => /^byte-road fs\.\w+ ok/.test(l)).length;
-    console.log(`in the app: package ${(size / MiB).toFixed(1)} MiB; median of ${RUNS}; the fast road carried ${carried} file calls`);
-    console.log('| operation | app | tool | ratio |');
-    console.log('|---|---|---|---|');
-    console.log(`| export | ${ms(median(t.exportMs))} | zip -q ${ms(median(t.zipMs))} | ${(median(t.exportMs) / median(t.zipMs)).toFixed(2)} |`);
-    console.log(`| install | ${ms(median(t.installMs))} | unzip -q ${ms(median(t.unzipMs))} | ${(median(t.installMs) / median(t.unzipMs)).toFixed(2)} |`);
+    const m = Object.fromEntries(Object.entries(t).map(([key, values]) => [key, median(values)]));
+    console.log(`in the app: package ${(size / MiB).toFixed(1)} MiB; median of ${RUNS}; the fast road carried ${carried} file calls; load ${loadBefore} before, ${load()} after`);
+    console.log('| operation | app | tool + sync | ratio | tool alone | ratio |');
+    console.log('|---|---:|---:|---:|---:|---:|');
+    const row = (name, app, tool, synced, plain) => console.log(`| ${name} | ${ms(app)} | ${tool} + sync ${ms(synced)} | ${(app / synced).toFixed(2)} | ${ms(plain)} | ${(app / plain).toFixed(2)} |`);
+    row('export', m.exportMs, 'zip -q', m.zipSyncMs, m.zipMs);
+    row('install', m.installMs, 'unzip -q -o', m.unzipSyncMs, m.unzipMs);
   } finally {
     await app.close();
     fs.rmSync(work, { recursive: true, force: true });

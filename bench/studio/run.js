@@ -227,6 +227,8 @@ async function saveFigures() {
   const names = writeSources(sourceDir);
   const app = await startApp({ dataHome });
   const t = { save: [], move: [], cp: [], cpSync: [] };
+  const loadAverage = () => os.loadavg().map((n) => n.toFixed(1)).join(' ');
+  let load = `${loadAverage()} at the start`;
   try {
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 60000);
     // The picked files, read once into the page (not timed).
@@ -274,19 +276,20 @@ async function saveFigures() {
       }));
       fs.rmSync(copy, { recursive: true, force: true });
     }
+    load += `, ${loadAverage()} at the end`;
   } finally {
     await app.close();
     fs.rmSync(work, { recursive: true, force: true });
   }
   const cp = median(t.cp);
   const cpSync = median(t.cpSync);
-  console.log(`in the app: ${SAVE_QUESTIONS} questions, ${SAVE_FILES} picked files of ${SAVE_MIB} MiB in all; median of ${RUNS}`);
+  console.log(`in the app: ${SAVE_QUESTIONS} questions, ${SAVE_FILES} picked files of ${SAVE_MIB} MiB in all; median of ${RUNS}; load ${load}`);
   console.log('| operation | app ms | cp -r ms | app / cp | cp -r + sync ms | app / (cp + sync) | target |');
   console.log('|---|---|---|---|---|---|---|');
   for (const [label, key] of [['save (picked files written)', 'save'], ['move (changed Pack ID: media copied, old pack deleted)', 'move']]) {
     const app = median(t[key]);
     console.log(`| ${label} | ${app.toFixed(0)} | ${cp.toFixed(0)} | ${(app / cp).toFixed(2)} | ${cpSync.toFixed(0)} | ${(app / cpSync).toFixed(2)} `
-      + `| ≤ ${SAVE_TARGET_RATIO}x cp |`);
+      + `| ≤ ${SAVE_TARGET_RATIO}x (cp + sync) |`);
   }
 }
 

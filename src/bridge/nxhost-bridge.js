@@ -67,7 +67,12 @@
     waiting.splice(0).forEach((resolve) => resolve());
   }
 
+  // Bytes to write: one byte array, or a list of byte arrays written one after another, so that
+  // a file built of many parts (a package) is never joined into one large array in the page.
   function toBytes(data) {
+    if (Array.isArray(data) && data.length > 0 && data.every((part) => ArrayBuffer.isView(part))) {
+      return data.map(toBytes);
+    }
     if (data instanceof Uint8Array) return data;
     if (data instanceof ArrayBuffer) return new Uint8Array(data);
     if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
@@ -151,6 +156,18 @@
     });
   }
 
+  function joined(bytes) {
+    if (!Array.isArray(bytes)) return bytes;
+    const out = new Uint8Array(bytes.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of bytes) {
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
+  }
+
+  // Only the fast road takes a list of byte arrays as it is; the others are given them joined.
   async function fileCall(operation, args, bytes) {
     if (byteRoad) {
       try {
@@ -159,7 +176,7 @@
         if (!(error instanceof TransportError)) throw error;
       }
     }
-    return call(operation, args, bytes);
+    return call(operation, args, joined(bytes));
   }
 
   function withBase(args, options) {

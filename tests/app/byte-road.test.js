@@ -38,6 +38,8 @@ test('50 MiB are written and read back byte for byte through the fast road', asy
       const picked = await nxHost.fs.readFile(arguments[0]);
       // A view into a larger buffer writes only its own bytes.
       await nxHost.fs.writeFile('road/part.bin', data.subarray(5, 12), { base: 'appLocalData' });
+      // A list of byte arrays is written one after another.
+      await nxHost.fs.writeFile('road/parts.bin', [data.subarray(0, 3), new Uint8Array([250, 251]), data.subarray(10, 12)], { base: 'appLocalData' });
       await nxHost.fs.writeFile('road/empty.bin', new Uint8Array(0), { base: 'appLocalData' });
       const empty = await nxHost.fs.readFile('road/empty.bin', { base: 'appLocalData' });
       // A kernel file says it holds 0 bytes; it is read to its end all the same.
@@ -54,9 +56,11 @@ test('50 MiB are written and read back byte for byte through the fast road', asy
     assert.equal(stored.length, 50 * MiB);
     assert.deepEqual([...fs.readFileSync(path.join(app.dataHome, 'com.noggintrix.trivia/road/part.bin'))],
       [5, 6, 7, 8, 9, 10, 11].map((i) => (i * 31 + (i >> 11)) & 255));
+    assert.deepEqual([...fs.readFileSync(path.join(app.dataHome, 'com.noggintrix.trivia/road/parts.bin'))],
+      [...[0, 1, 2].map((i) => (i * 31) & 255), 250, 251, ...[10, 11].map((i) => (i * 31) & 255)]);
     assert.deepEqual(traced(app), [
       'byte-road fs.writeFile ok value', 'byte-road fs.readFile ok file', 'byte-road fs.readFile ok file',
-      'byte-road fs.writeFile ok value', 'byte-road fs.writeFile ok value', 'byte-road fs.readFile ok file',
+      'byte-road fs.writeFile ok value', 'byte-road fs.writeFile ok value', 'byte-road fs.writeFile ok value', 'byte-road fs.readFile ok file',
       'byte-road fs.readFile ok file']);
   } finally {
     await app.close();
@@ -159,9 +163,11 @@ test('a program without its extension beside it keeps to the old road', async ()
       const data = new Uint8Array(3 * 1024 * 1024).map((_, i) => (i * 7) & 255);
       await nxHost.fs.writeFile('old.bin', data, { base: 'appLocalData' });
       const back = await nxHost.fs.readFile('old.bin', { base: 'appLocalData' });
-      return { same: back.length === data.length && back.every((v, i) => v === data[i]),
+      await nxHost.fs.writeFile('parts.bin', [data.subarray(0, 2), data.subarray(5, 7)], { base: 'appLocalData' });
+      const parts = await nxHost.fs.readFile('parts.bin', { base: 'appLocalData' });
+      return { same: back.length === data.length && back.every((v, i) => v === data[i]), parts: [...parts],
         refused: await nxHost.fs.readFile('/etc/hostname').catch((e) => e) };`);
-    assert.deepEqual(result, { same: true, refused: 'forbidden path: /etc/hostname' });
+    assert.deepEqual(result, { same: true, parts: [0, 7, 35, 42], refused: 'forbidden path: /etc/hostname' });
     assert.deepEqual(traced(app), []);
   } finally {
     await app.close();

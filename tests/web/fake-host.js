@@ -66,7 +66,11 @@ function isInside(child, parent) {
   return rel === '' || (!rel.startsWith('..') && !path.isAbsolute(rel));
 }
 
+/** The bytes of a write: one byte array, or a list of them written one after another, as the bridge takes them. */
 function toBuffer(bytes) {
+  if (Array.isArray(bytes) && bytes.length > 0 && bytes.every((part) => ArrayBuffer.isView(part))) {
+    return Buffer.concat(bytes.map(toBuffer));
+  }
   if (ArrayBuffer.isView(bytes)) return Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (bytes instanceof ArrayBuffer || Object.prototype.toString.call(bytes) === '[object ArrayBuffer]') {
     return Buffer.from(bytes);

@@ -29,8 +29,9 @@ const FIXTURE_BODIES = `
 `;
 
 /** A storage with the package scripts over a new temp folder; `now` fixes Date.now(). */
-function makePackageStorage({ host = new FakeHost(), now } = {}) {
-  const globals = {};
+/** `engineStreams` gives the page node's raw DEFLATE streams, as the web view has them. */
+function makePackageStorage({ host = new FakeHost(), now, engineStreams = false } = {}) {
+  const globals = engineStreams ? { CompressionStream, DecompressionStream } : {};
   if (now !== undefined) {
     globals.Date = class extends Date {
       static now() { return now; }

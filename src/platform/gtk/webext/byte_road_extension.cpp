@@ -1,9 +1,10 @@
 // The web-process half of the descriptor road: loaded by WebKit into every web process of the
 // app's context. In the app's own top frame (main frame, document of the app's origin) it offers
 // the bridge script one function that sends a page call to the host as a user message. A write's
-// bytes go over as a sealed memory file; a read is answered with the open file, which is read
-// straight into an ArrayBuffer made by the page's own constructor. Nothing here decides what a
-// call may do: the host checks the call key, the permission table and the file scope.
+// bytes (one array, or a list of arrays in order) go over as a sealed memory file; a read is
+// answered with the open file, which is read straight into an ArrayBuffer made by the page's own
+// constructor. Nothing here decides what a call may do: the host checks the call key, the
+// permission table and the file scope.
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
@@ -58,23 +59,41 @@ void finish_with_text(JSCValue* done, const char* outcome, const char* text) {
   finish(done, outcome, value.get());
 }
 
-// A sealed memory file holding a copy of the bytes: the host can map it without the page being
-// able to shrink it under the host's feet.
-int sealed_copy(const void* data, std::size_t size) {
-  const int fd = memfd_create("nx-byte-road", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  const auto* from = static_cast<const std::uint8_t*>(data);
+// Appends a typed array's bytes to the file. The data pointer is taken just before the writes:
+// another JSC call could move it.
+bool append_bytes(int fd, JSCValue* bytes) {
+  const gsize size = jsc_value_typed_array_get_size(bytes);
+  const auto* from = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes, nullptr));
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd, from + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return -1;
-    }
+    if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+  return true;
+}
+
+// The call's bytes: one typed array, or an array of typed arrays taken one after another (the
+// bridge hands a package over in its parts rather than joining them in the page first).
+bool append_all(int fd, JSCValue* bytes) {
+  if (jsc_value_is_typed_array(bytes)) return append_bytes(fd, bytes);
+  GObjectPtr<JSCValue> length(jsc_value_object_get_property(bytes, "length"));
+  const std::int32_t count = length ? jsc_value_to_int32(length.get()) : 0;
+  for (std::int32_t i = 0; i < count; i++) {
+    GObjectPtr<JSCValue> part(jsc_value_object_get_property_at_index(bytes, static_cast<guint>(i)));
+    if (!part || !jsc_value_is_typed_array(part.get()) || !append_bytes(fd, part.get())) return false;
+  }
+  return true;
+}
+
+// A sealed memory file holding a copy of the bytes: the host can map it without the page being
+// able to shrink it under the host's feet.
+int sealed_copy(JSCValue* bytes) {
+  const int fd = memfd_create("nx-byte-road", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  if (!append_all(fd, bytes) ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
     ::close(fd);
     return -1;
   }
@@ -211,10 +230,8 @@ void on_hook_called(GPtrArray* args, gpointer data) {
   }
   g_autofree char* json = jsc_value_to_string(request);
   GUnixFDList* files = nullptr;
-  if (jsc_value_is_typed_array(bytes)) {
-    const gsize size = jsc_value_typed_array_get_size(bytes);
-    const void* storage = jsc_value_typed_array_get_data(bytes, nullptr);
-    const int fd = sealed_copy(storage, size);
+  if (jsc_value_is_typed_array(bytes) || jsc_value_is_array(bytes)) {
+    const int fd = sealed_copy(bytes);
     if (fd < 0) {
       finish_with_text(done, road::kUnavailable, "the bytes could not be handed over");
       return;

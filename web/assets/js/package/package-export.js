@@ -56,16 +56,37 @@ var exportPack = (function () {
     return quiz;
   }
 
-  /** Adds every file below `folder`, subfolders included, in listing order. */
-  async function addMediaFiles(api, writer, folder, entryPrefix) {
+  // Reads run a few files ahead of the writer: the host opens the next files while the page
+  // compresses the current one, and no read waits out the one before it.
+  const READS_AHEAD = 8;
+
+  /** Every file below `folder`, subfolders included, in listing order: [{path, entry}]. */
+  async function listFiles(api, folder, entryPrefix, found = []) {
     for (const item of await api.readDir(folder)) {
       const path = `${folder}/${item.name}`;
       const entry = `${entryPrefix}${item.name}`;
-      if (item.isDirectory) {
-        await addMediaFiles(api, writer, path, `${entry}/`);
-      } else {
-        writer.add(entry, await api.readFile(path));
-      }
+      if (item.isDirectory) await listFiles(api, path, `${entry}/`, found);
+      else found.push({ path, entry });
+    }
+    return found;
+  }
+
+  /** Adds every file below `folder`, subfolders included, in listing order. */
+  async function addMediaFiles(api, writer, folder, entryPrefix) {
+    const files = await listFiles(api, folder, entryPrefix);
+    const reads = [];
+    const startRead = (i) => {
+      if (i >= files.length) return;
+      reads[i] = api.readFile(files[i].path);
+      // A failure is raised in its turn; after an earlier one nobody waits for it.
+      reads[i].catch(() => {});
+    };
+    for (let i = 0; i < READS_AHEAD; i++) startRead(i);
+    for (let i = 0; i < files.length; i++) {
+      const bytes = await reads[i];
+      reads[i] = null;
+      startRead(i + READS_AHEAD);
+      await writer.addAsync(files[i].entry, bytes);
     }
   }
 
@@ -82,12 +103,13 @@ var exportPack = (function () {
     if (!target) return false;
     // The pack is read in the write queue, so a save or prune running meanwhile can neither
     // move quiz.json aside under it nor remove a media file between listing and reading it.
-    const bytes = await driver.runExclusive(() => packageBytes(driver.api, id, pack));
-    await window.nxHost.fs.writeFile(target, bytes);
+    const parts = await driver.runExclusive(() => packageParts(driver.api, id, pack));
+    await window.nxHost.fs.writeFile(target, parts);
     return true;
   }
 
-  async function packageBytes(api, id, pack) {
+  /** The package's bytes, as the list of parts that the writer answers. */
+  async function packageParts(api, id, pack) {
     const dir = StorageFiles.packDir(id);
     const file = `${dir}/quiz.json`;
     if (!(await api.exists(file))) throw new Error('Quiz not found');
@@ -95,11 +117,11 @@ var exportPack = (function () {
     if (!PackageFormat.isPlainObject(quiz)) throw new Error('Quiz not found');
     const writer = new PackageZip.ZipWriter();
     const encoder = new TextEncoder();
-    writer.add(PackageFormat.MANIFEST, encoder.encode(StorageFiles.indentedJson(buildManifest(id, quiz, pack))));
-    writer.add(PackageFormat.QUIZ, encoder.encode(StorageFiles.indentedJson(packagedQuiz(quiz))));
+    await writer.addAsync(PackageFormat.MANIFEST, encoder.encode(StorageFiles.indentedJson(buildManifest(id, quiz, pack))));
+    await writer.addAsync(PackageFormat.QUIZ, encoder.encode(StorageFiles.indentedJson(packagedQuiz(quiz))));
     const media = `${dir}/media`;
     if (await api.exists(media)) await addMediaFiles(api, writer, media, StorageFiles.MEDIA_PREFIX);
-    return writer.finish();
+    return writer.finishParts();
   }
 
   PackageDriverMethods.exportNXQuiz = function (id) {

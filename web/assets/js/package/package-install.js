@@ -51,7 +51,7 @@ var installPackage = (function () {
 
   // Files are written a few at a time: the host works on them in parallel, and the page does
   // not wait out each one's round trip in turn.
-  const WRITES_IN_FLIGHT = 4;
+  const WRITES_IN_FLIGHT = 8;
 
   /**
    * Runs the tasks, at most `limit` at once; after a failure no further task starts, and the

@@ -82,20 +82,46 @@ var PackageReader = (function () {
     try {
       return readUnguarded(bytes);
     } catch (err) {
-      if (err instanceof Error && Object.getPrototypeOf(err) === Error.prototype) throw err;
-      console.error('Unforeseen fault while reading a package:', err);
-      throw new Error(UNREADABLE);
+      return refused(err);
     }
   }
 
-  function readUnguarded(bytes) {
+  function refused(err) {
+    if (err instanceof Error && Object.getPrototypeOf(err) === Error.prototype) throw err;
+    console.error('Unforeseen fault while reading a package:', err);
+    throw new Error(UNREADABLE);
+  }
+
+  /** The members to take, by path, once the package's declared sizes passed every check. */
+  function checkedMembers(bytes) {
     if (bytes.length > MAX_FILE_BYTES) fail(MESSAGES.tooManyBytes);
     const byPath = flattened(membersByPath(PackageZip.listMembers(bytes)));
     if (!byPath.has(MANIFEST) || !byPath.has(QUIZ)) fail(MESSAGES.missingJsonEntries);
     checkDeclaredSizes(byPath);
+    return byPath;
+  }
+
+  function readUnguarded(bytes) {
+    const byPath = checkedMembers(bytes);
     const files = new Map();
     for (const [path, item] of byPath) {
       files.set(path, item.folder ? new Uint8Array(0) : PackageZip.memberBytes(bytes, item.member));
+    }
+    return { files, ...manifestName(files) };
+  }
+
+  /**
+   * The same for bytes that the caller hands over (they are changed in the reading): the
+   * entries are views into them wherever the archive allows it, so 45 MiB of pictures are not
+   * copied into 45 MiB of fresh memory, and DEFLATE members are inflated by the page engine.
+   */
+  async function readOwnedUnguarded(bytes) {
+    const byPath = checkedMembers(bytes);
+    const members = [...byPath.values()].filter((item) => !item.folder).map((item) => item.member);
+    const take = PackageZip.memberTaker(bytes, members);
+    const files = new Map();
+    for (const [path, item] of byPath) {
+      files.set(path, item.folder ? new Uint8Array(0) : await take(item.member));
     }
     return { files, ...manifestName(files) };
   }
@@ -106,7 +132,11 @@ var PackageReader = (function () {
     const info = await window.nxHost.fs.stat(filePath);
     if (info.size > MAX_FILE_BYTES) fail(MESSAGES.tooManyBytes);
     const bytes = await window.nxHost.fs.readFile(filePath);
-    return readBytes(bytes);
+    try {
+      return await readOwnedUnguarded(bytes);
+    } catch (err) {
+      return refused(err);
+    }
   }
 
   return Object.freeze({ MAX_FILE_BYTES, UNREADABLE, readBytes, readFile });

@@ -1,4 +1,6 @@
-// The ZIP container of pack packages, over the page's DEFLATE library (global `fflate`).
+// The ZIP container of pack packages. DEFLATE is the page engine's own (`CompressionStream` and
+// `DecompressionStream` of raw DEFLATE, native code) where the engine has it, else the page's
+// DEFLATE library (global `fflate`).
 //
 // Reading works from the central directory, so the caller sees every member's name and
 // declared size before a single byte is inflated, and inflating stops as soon as a member
@@ -7,8 +9,10 @@
 //
 // Writing builds the whole archive in memory: every member DEFLATE-compressed (method 8), no
 // data descriptors, the UTF-8 flag only on names beyond ASCII. Members are compressed as they
-// are added, so the caller can drop each file's bytes once it is in; a large member that DEFLATE
-// cannot shrink goes in as stored DEFLATE blocks.
+// are added; a large member that DEFLATE cannot shrink goes in as stored DEFLATE blocks around
+// views of the caller's bytes, and the archive can be answered in parts, for a write that takes
+// them one after another. Fresh memory is what these large byte runs cost most, so neither
+// road copies a member's bytes where it can hand on a view instead.
 
 var PackageZip = (function () {
   const SIG_LOCAL = 0x04034b50;
@@ -26,11 +30,13 @@ var PackageZip = (function () {
   const INFLATE_CHUNK = 16384; // compressed bytes per step: one step yields at most ~17 MB
   const DEFLATE_LEVEL = 6;
   // Pictures and clips are already compressed: DEFLATE cannot shrink them, and trying costs the
-  // export most of its time. A member this large is probed first, at a few places across it.
+  // export most of its time. A member this large is judged first, at a few places across it,
+  // without compressing anything (see bestDeflatedSize).
   const PROBED_FROM = 256 * 1024;
   const PROBES = 8;
   const PROBE_BYTES = 16 * 1024;
-  const INCOMPRESSIBLE = 0.97; // compressed/original of every probe at or above this: store
+  const INCOMPRESSIBLE = 0.97; // best size/original of every probe at or above this: store
+  const MATCH_BYTES = 4;
   const STORED_BLOCK = 65535;
   const VERSION = 20;
 
@@ -147,11 +153,12 @@ var PackageZip = (function () {
   }
 
   /**
-   * A DEFLATE stream made only of stored blocks (what compressed pictures and clips deflate
-   * to) is copied straight out; answers null when a block is compressed or the sizes disagree.
+   * Where the payloads of a DEFLATE stream made only of stored blocks (what compressed pictures
+   * and clips deflate to) lie: [start, length, start, length, ...]; null when a block is
+   * compressed or the sizes disagree.
    */
-  function copyStoredBlocks(data, size) {
-    const out = new Uint8Array(size);
+  function storedBlocks(data, size) {
+    const blocks = [];
     let filled = 0;
     for (let at = 0; at < data.length;) {
       const header = data[at];
@@ -159,18 +166,35 @@ var PackageZip = (function () {
       const length = data[at + 1] | (data[at + 2] << 8);
       if ((data[at + 3] | (data[at + 4] << 8)) !== (~length & 0xffff)) return null;
       if (filled + length > size || at + 5 + length > data.length) return null;
-      out.set(data.subarray(at + 5, at + 5 + length), filled);
+      blocks.push(at + 5, length);
       filled += length;
       at += 5 + length;
-      if (header & 1) return filled === size && at === data.length ? out : null;
+      if (header & 1) return filled === size && at === data.length ? blocks : null;
     }
     return null;
   }
 
+  /**
+   * The payloads of stored blocks joined: moved to the front of `data` itself when `inPlace`
+   * (no fresh memory; the block headers are overwritten), else copied into a new array.
+   */
+  function joinBlocks(data, blocks, size, inPlace) {
+    const out = inPlace ? data.subarray(0, size) : new Uint8Array(size);
+    let filled = 0;
+    for (let i = 0; i < blocks.length; i += 2) {
+      const from = blocks[i];
+      const length = blocks[i + 1];
+      if (inPlace) data.copyWithin(filled, from, from + length);
+      else out.set(data.subarray(from, from + length), filled);
+      filled += length;
+    }
+    return out;
+  }
+
   /** Inflates into exactly `size` bytes; more output than that, or less, is a damaged member. */
   function inflateBounded(data, size, name) {
-    const copied = copyStoredBlocks(data, size);
-    if (copied) return copied;
+    const blocks = storedBlocks(data, size);
+    if (blocks) return joinBlocks(data, blocks, size, false);
     const out = new Uint8Array(size);
     let filled = 0;
     let overflow = false;
@@ -197,19 +221,125 @@ var PackageZip = (function () {
   }
 
   /**
-   * A member's bytes: a view into `bytes` for a stored member, a new array for a DEFLATE one.
-   * Never yields more than the declared size.
+   * The same by the page engine's own decompressor (native code, several times faster than
+   * fflate's), fed a step at a time: a member that lies about its size is caught after one
+   * step's output.
    */
-  function memberBytes(bytes, member) {
+  async function inflateByEngine(data, size, name) {
+    const stream = new DecompressionStream('deflate-raw');
+    const writer = stream.writable.getWriter();
+    const reader = stream.readable.getReader();
+    const feeding = (async () => {
+      for (let at = 0; at < data.length; at += INFLATE_CHUNK) {
+        await writer.write(data.subarray(at, Math.min(data.length, at + INFLATE_CHUNK)));
+      }
+      await writer.close();
+    })();
+    feeding.catch(() => {}); // its failure fails the reading below as well
+    const out = new Uint8Array(size);
+    let filled = 0;
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        if (filled + value.length > size) {
+          reader.cancel().catch(() => {});
+          writer.abort().catch(() => {});
+          fail(damaged(name));
+        }
+        out.set(value, filled);
+        filled += value.length;
+      }
+      await feeding;
+    } catch (_) {
+      fail(damaged(name));
+    }
+    if (filled !== size) fail(damaged(name));
+    return out;
+  }
+
+  let engineRawDeflate = null;
+
+  /** Whether the page engine has raw DEFLATE streams (asked once). */
+  function engineHasRawDeflate() {
+    if (engineRawDeflate === null) {
+      try {
+        new DecompressionStream('deflate-raw');
+        new CompressionStream('deflate-raw');
+        engineRawDeflate = true;
+      } catch (_) {
+        engineRawDeflate = false;
+      }
+    }
+    return engineRawDeflate;
+  }
+
+  /** The member's data, checked as far as its kind allows before anything is inflated. */
+  function memberData(bytes, member) {
     if (member.encrypted) fail(`Encrypted packages are not supported: ${member.name}`);
     const [start, end] = dataRange(bytes, view(bytes), member);
     const data = bytes.subarray(start, end);
     if (member.method === METHOD_STORED) {
       if (data.length !== member.size) fail(damaged(member.name));
-      return data;
+    } else if (member.method !== METHOD_DEFLATE) {
+      fail(`Unsupported compression method ${member.method} in the package: ${member.name}`);
     }
-    if (member.method === METHOD_DEFLATE) return inflateBounded(data, member.size, member.name);
-    return fail(`Unsupported compression method ${member.method} in the package: ${member.name}`);
+    return data;
+  }
+
+  /**
+   * A member's bytes: a view into `bytes` for a stored member, a new array for a DEFLATE one.
+   * Never yields more than the declared size.
+   */
+  function memberBytes(bytes, member) {
+    const data = memberData(bytes, member);
+    if (member.method === METHOD_STORED) return data;
+    return inflateBounded(data, member.size, member.name);
+  }
+
+  /**
+   * The members whose span (local header to end of data) no other of `members` shares: a
+   * crafted archive can point two members at the same bytes. A member whose header cannot be
+   * read is left out here and refused when it is taken.
+   */
+  function unsharedMembers(bytes, members) {
+    const dv = view(bytes);
+    const spans = [];
+    for (const member of members) {
+      try {
+        spans.push({ member, from: member.localOffset, to: dataRange(bytes, dv, member)[1] });
+      } catch (_) {
+        // refused in its turn
+      }
+    }
+    spans.sort((a, b) => a.from - b.from);
+    const unshared = new Set();
+    let reach = -1;
+    spans.forEach((span, i) => {
+      const next = spans[i + 1];
+      if (span.from >= reach && (!next || next.from >= span.to)) unshared.add(span.member);
+      reach = Math.max(reach, span.to);
+    });
+    return unshared;
+  }
+
+  /**
+   * A taker of the given members' bytes (promises), one call per member, that spends no fresh
+   * memory where it can: a stored member is a view into `bytes`, and so is a member of stored
+   * DEFLATE blocks whose span no other member shares (its payloads are joined in place). Other
+   * DEFLATE members are inflated by the page engine where it has a decompressor. Takes `bytes`
+   * over: after the first call the archive no longer reads as before.
+   */
+  function memberTaker(bytes, members) {
+    const unshared = unsharedMembers(bytes, members);
+    return async (member) => {
+      const data = memberData(bytes, member);
+      if (member.method === METHOD_STORED) return data;
+      const blocks = storedBlocks(data, member.size);
+      if (blocks) return joinBlocks(data, blocks, member.size, unshared.has(member));
+      if (engineHasRawDeflate() && data.length > 0) return inflateByEngine(data, member.size, member.name);
+      return inflateBounded(data, member.size, member.name);
+    };
   }
 
   // ---- writing ---------------------------------------------------------------------------------
@@ -252,37 +382,115 @@ var PackageZip = (function () {
     return /^[\x00-\x7f]*$/.test(text);
   }
 
-  /** True when DEFLATE would not shrink any of the probes spread across `bytes`. */
-  function looksIncompressible(bytes, level) {
-    if (bytes.length < PROBED_FROM) return false;
+  /** The probes spread across a member large enough to be judged before it is compressed. */
+  function probesOf(bytes) {
+    if (bytes.length < PROBED_FROM) return [];
     const step = Math.floor((bytes.length - PROBE_BYTES) / (PROBES - 1));
-    for (let i = 0; i < PROBES; i++) {
-      const probe = bytes.subarray(i * step, i * step + PROBE_BYTES);
-      if (fflate.deflateSync(probe, { level }).length < probe.length * INCOMPRESSIBLE) return false;
-    }
-    return true;
+    return Array.from({ length: PROBES }, (_, i) => bytes.subarray(i * step, i * step + PROBE_BYTES));
   }
 
-  /** A DEFLATE stream of stored blocks only: the bytes as they are, framed every 65,535 bytes. */
-  function storedDeflate(bytes) {
-    const blocks = Math.max(1, Math.ceil(bytes.length / STORED_BLOCK));
-    const out = new Uint8Array(bytes.length + 5 * blocks);
+  const byteCounts = new Int32Array(256);
+  const lastAt = new Int32Array(1 << 13);
+
+  /**
+   * The least that DEFLATE could make of a probe, in bytes, judged without compressing it: its
+   * Huffman stage cannot code a byte in fewer bits than the probe's byte entropy, and only
+   * strings that occur earlier in the probe can become matches (counted here as free).
+   */
+  function bestDeflatedSize(probe) {
+    byteCounts.fill(0);
+    for (let i = 0; i < probe.length; i++) byteCounts[probe[i]]++;
+    let bits = 0;
+    for (let b = 0; b < 256; b++) {
+      const n = byteCounts[b];
+      if (n > 0) bits -= n * Math.log2(n / probe.length);
+    }
+    lastAt.fill(-1);
+    let repeated = 0;
+    for (let i = 0; i + MATCH_BYTES <= probe.length;) {
+      const key = probe[i] | (probe[i + 1] << 8) | (probe[i + 2] << 16) | (probe[i + 3] << 24);
+      const slot = Math.imul(key, 0x9e3779b1) >>> 19;
+      const seen = lastAt[slot];
+      lastAt[slot] = i;
+      let length = 0;
+      if (seen >= 0) while (i + length < probe.length && probe[seen + length] === probe[i + length]) length++;
+      if (length >= MATCH_BYTES) {
+        repeated += length;
+        i += length;
+      } else {
+        i++;
+      }
+    }
+    return (bits / 8) * (1 - repeated / probe.length);
+  }
+
+  /**
+   * True when DEFLATE could not shrink any of the probes spread across `bytes`. Judged from the
+   * probes' bytes rather than by compressing them: trial compression of every probe cost the
+   * export more than compressing the members it then kept.
+   */
+  function looksIncompressible(bytes) {
+    const probes = probesOf(bytes);
+    return probes.length > 0 && probes.every((probe) => bestDeflatedSize(probe) >= probe.length * INCOMPRESSIBLE);
+  }
+
+  /** Raw DEFLATE of `bytes` by the page engine's own compressor (native code, at zlib's default level). */
+  async function deflateByEngine(bytes) {
+    const stream = new CompressionStream('deflate-raw');
+    const writer = stream.writable.getWriter();
+    writer.write(bytes).catch(() => {}); // a failure fails the reading below as well
+    writer.close().catch(() => {});
+    const reader = stream.readable.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      length += value.length;
+    }
+    return chunks.length === 1 ? chunks[0] : joined(chunks, length);
+  }
+
+  function joined(parts, length = parts.reduce((sum, part) => sum + part.length, 0)) {
+    const out = new Uint8Array(length);
     let at = 0;
-    for (let block = 0; block < blocks; block++) {
-      const from = block * STORED_BLOCK;
-      const length = Math.min(STORED_BLOCK, bytes.length - from);
-      out[at] = block === blocks - 1 ? 1 : 0;
-      out[at + 1] = length & 0xff;
-      out[at + 2] = length >> 8;
-      out[at + 3] = ~length & 0xff;
-      out[at + 4] = (~length >> 8) & 0xff;
-      out.set(bytes.subarray(from, from + length), at + 5);
-      at += 5 + length;
+    for (const part of parts) {
+      out.set(part, at);
+      at += part.length;
     }
     return out;
   }
 
-  /** Collects DEFLATE members and answers the archive's bytes. */
+  function storedDeflateSize(length) {
+    return length + 5 * Math.max(1, Math.ceil(length / STORED_BLOCK));
+  }
+
+  /**
+   * Adds `bytes` to `parts` as a DEFLATE stream of stored blocks only: block after block, a
+   * 5-byte header, then a view of up to 65,535 of the bytes as they are.
+   */
+  function pushStoredDeflate(parts, bytes) {
+    const blocks = Math.max(1, Math.ceil(bytes.length / STORED_BLOCK));
+    const headers = new Uint8Array(5 * blocks);
+    for (let block = 0; block < blocks; block++) {
+      const from = block * STORED_BLOCK;
+      const length = Math.min(STORED_BLOCK, bytes.length - from);
+      const at = 5 * block;
+      headers[at] = block === blocks - 1 ? 1 : 0;
+      headers[at + 1] = length & 0xff;
+      headers[at + 2] = length >> 8;
+      headers[at + 3] = ~length & 0xff;
+      headers[at + 4] = (~length >> 8) & 0xff;
+      parts.push(headers.subarray(at, at + 5), bytes.subarray(from, from + length));
+    }
+  }
+
+  /**
+   * Collects DEFLATE members and answers the archive's bytes. Bytes that go in as stored blocks
+   * are kept as they are and framed into the archive only when it is finished: the caller must
+   * not change them meanwhile.
+   */
   class ZipWriter {
     constructor({ date = new Date(), level = DEFLATE_LEVEL } = {}) {
       this.stamp = dosDateTime(date);
@@ -291,21 +499,45 @@ var PackageZip = (function () {
       this.length = 0;
     }
 
-    /** Compresses `bytes` at once; the caller need not keep them. */
+    /** Compresses `bytes` at once. */
     add(name, bytes) {
+      const nameBytes = this.nameOf(name);
+      const stored = looksIncompressible(bytes);
+      this.push(name, nameBytes, bytes, stored, stored ? bytes : fflate.deflateSync(bytes, { level: this.level }));
+    }
+
+    /**
+     * The same, answering once the member is in: the page engine's own compressor compresses it
+     * where the engine has one (one member at a time).
+     */
+    async addAsync(name, bytes) {
+      if (this.level !== DEFLATE_LEVEL || !engineHasRawDeflate()) {
+        this.add(name, bytes);
+        return;
+      }
+      const nameBytes = this.nameOf(name);
+      const stored = looksIncompressible(bytes);
+      this.push(name, nameBytes, bytes, stored, stored ? bytes : await deflateByEngine(bytes));
+    }
+
+    nameOf(name) {
       const nameBytes = new TextEncoder().encode(name);
       if (nameBytes.length > 0xffff) fail(`The file name is too long for a package: ${name}`);
-      const data = looksIncompressible(bytes, this.level) ? storedDeflate(bytes) : fflate.deflateSync(bytes, { level: this.level });
+      return nameBytes;
+    }
+
+    push(name, nameBytes, bytes, stored, data) {
       const member = {
         nameBytes,
         utf8: !isAscii(name),
         crc: crc32(bytes),
         size: bytes.length,
         data,
-        compressedSize: data.length,
+        stored,
+        compressedSize: stored ? storedDeflateSize(bytes.length) : data.length,
         offset: this.length,
       };
-      this.length += 30 + nameBytes.length + data.length;
+      this.length += 30 + nameBytes.length + member.compressedSize;
       if (this.length > 0xffffffff) fail('The package would be too large to write.');
       this.members.push(member);
     }
@@ -336,33 +568,46 @@ var PackageZip = (function () {
       return p;
     }
 
-    /** The whole archive; the writer lets go of its members. */
+    /** The whole archive in one array; the writer lets go of its members. */
     finish() {
-      const centralSize = this.members.reduce((sum, m) => sum + 46 + m.nameBytes.length, 0);
-      const out = new Uint8Array(this.length + centralSize + END_SIZE);
-      const dv = view(out);
+      return joined(this.finishParts());
+    }
+
+    /**
+     * The whole archive as a list of byte arrays to be written one after another: headers, and
+     * each member's data as it is (stored blocks framed around views of the caller's bytes), so
+     * that nothing is copied into one large array. The writer lets go of its members.
+     */
+    finishParts() {
+      if (this.members.length > 0xffff) fail('The package would hold too many files to write.');
+      const parts = [];
       for (const m of this.members) {
-        const p = this.header(dv, m.offset, m, false);
-        out.set(m.nameBytes, p);
-        out.set(m.data, p + m.nameBytes.length);
+        const local = new Uint8Array(30 + m.nameBytes.length);
+        local.set(m.nameBytes, this.header(view(local), 0, m, false));
+        parts.push(local);
+        if (m.stored) pushStoredDeflate(parts, m.data);
+        else parts.push(m.data);
         m.data = null;
       }
-      let at = this.length;
+      const centralSize = this.members.reduce((sum, m) => sum + 46 + m.nameBytes.length, 0);
+      const central = new Uint8Array(centralSize + END_SIZE);
+      const dv = view(central);
+      let at = 0;
       for (const m of this.members) {
         const p = this.header(dv, at, m, true);
-        out.set(m.nameBytes, p);
+        central.set(m.nameBytes, p);
         at = p + m.nameBytes.length;
       }
-      if (this.members.length > 0xffff) fail('The package would hold too many files to write.');
       dv.setUint32(at, SIG_END, true);
       dv.setUint16(at + 8, this.members.length, true);
       dv.setUint16(at + 10, this.members.length, true);
       dv.setUint32(at + 12, centralSize, true);
       dv.setUint32(at + 16, this.length, true);
+      parts.push(central);
       this.members = [];
-      return out;
+      return parts;
     }
   }
 
-  return Object.freeze({ listMembers, memberBytes, crc32, ZipWriter });
+  return Object.freeze({ listMembers, memberBytes, memberTaker, crc32, ZipWriter });
 })();

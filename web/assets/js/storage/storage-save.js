@@ -57,14 +57,17 @@ var savePackToFolder = (function () {
       this.ready = true;
     }
 
-    async write(name, file) {
-      await this.api.writeFile(`${this.path}/${name}`, await fileBytes(file));
+    async write(name, bytes) {
+      await this.api.writeFile(`${this.path}/${name}`, bytes);
     }
   }
 
   // The host flushes every write to the disk before answering: a few writes in flight let those
   // waits overlap, while only that many picked files are held in memory at once.
   const PARALLEL_WRITES = 6;
+  // The engine hands a picked file's bytes to the page through its other processes, which takes
+  // as long as the write: the next files are read while the writes run, a few ahead of them.
+  const READS_AHEAD = 8;
 
   /** Runs the tasks, at most `limit` at once; after a failure none starts, and the first failure is raised once all have ended. */
   async function runLimited(tasks, limit) {
@@ -159,13 +162,13 @@ var savePackToFolder = (function () {
    */
   async function writePickedFiles(work, media) {
     const taken = new Set(storedReferences(work).map((ref) => ref.slice(StorageFiles.MEDIA_PREFIX.length).toLowerCase()));
-    const writes = [];
+    const picks = [];
     const written = [];
     const take = async (name, file) => {
       await media.ensure();
       const free = freeName(name, taken);
       taken.add(free.toLowerCase());
-      writes.push(() => media.write(free, file));
+      picks.push({ name: free, file });
       written.push(StorageFiles.MEDIA_PREFIX + free);
       return StorageFiles.MEDIA_PREFIX + free;
     };
@@ -181,8 +184,30 @@ var savePackToFolder = (function () {
       delete q._tempObjectUrl;
       delete q.resolvedMedia;
     }
-    await runLimited(writes, PARALLEL_WRITES);
+    await writeReadingAhead(picks, media);
     return new Set(written);
+  }
+
+  /**
+   * Writes the picks in order, at most PARALLEL_WRITES at once, each file's bytes read up to
+   * READS_AHEAD picks before its write starts. A failed read fails the save in its own turn;
+   * a read started ahead of a failure is let go.
+   */
+  async function writeReadingAhead(picks, media) {
+    const reads = [];
+    const startRead = (i) => {
+      if (i >= picks.length) return;
+      reads[i] = fileBytes(picks[i].file);
+      reads[i].catch(() => {});
+    };
+    for (let i = 0; i < READS_AHEAD; i++) startRead(i);
+    const writes = picks.map(({ name }, i) => async () => {
+      const bytes = await reads[i];
+      reads[i] = null;
+      startRead(i + READS_AHEAD);
+      await media.write(name, bytes);
+    });
+    await runLimited(writes, PARALLEL_WRITES);
   }
 
   /** The references of the cover and the questions that this save does not pick files for. */
