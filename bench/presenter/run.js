@@ -224,6 +224,9 @@ function installTiming() {
     current = press;
     (async () => {
       press.frame1 = (await frame()) - start;
+      // A task queued from an animation frame runs once that frame's rendering is done.
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      press.rendered = performance.now() - start;
       press.ms = (await frame()) - start;
       press.screen = activeScreen;
       press.type = el.questionScreen.dataset.questionType;
@@ -316,7 +319,7 @@ function row(label, presses) {
 function report(name, presses) {
   const pictures = presses.filter((p) => p.type === 'image');
   const ready = pictures.filter((p) => p.pictureReady).length;
-  const split = ['queued', 'fit', 'media', 'navigate', 'handled', 'frame1'].map((k) => `${k} ${median(presses.map((p) => p[k])).toFixed(1)}`);
+  const split = ['queued', 'fit', 'media', 'navigate', 'handled', 'frame1', 'rendered'].map((k) => `${k} ${median(presses.map((p) => p[k])).toFixed(1)}`);
   console.log(`${name}: median ms of each part: ${split.join(', ')}; the fit's worst ${Math.max(...presses.map((p) => p.fit)).toFixed(1)} ms`);
   console.log(`${name}: pictures loaded by the second frame: ${ready} of ${pictures.length}; key to picture painted: median ${ms(median(pictures.map((p) => p.pictureMs)))}, `
     + `95th ${ms(percentile(pictures.map((p) => p.pictureMs), 0.95))}, worst ${ms(Math.max(...pictures.map((p) => p.pictureMs)))} ms`);
