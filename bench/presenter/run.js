@@ -5,6 +5,8 @@
 // second animation frame after the next question was drawn (the first frame that shows it has
 // then been painted). Each night is a fresh app with a fresh data folder; with OTHER_APP (another
 // build of the binary, its webext/ folder beside it) the nights of the two builds alternate.
+// Before each press the same is timed for one line of text changed on the question screen: the
+// engine's floor for any change painted at that moment, on that machine.
 // Run from the repository root under a display:
 // xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node bench/presenter/run.js
 // RUNS=nights per build (default 5), PAUSE_MS=time on each question before the next press.
@@ -262,6 +264,7 @@ async function night(program, template) {
   fs.cpSync(template, dataHome, { recursive: true });
   const app = await startApp({ program, dataHome });
   const presses = [];
+  const references = [];
   try {
     await app.eval(`await whenStorageReady();
       AppRouter.navigate('setup');
@@ -287,6 +290,12 @@ async function night(program, template) {
           await app.eval('nextQuestion(false); showAnswers(); revealAllAnswers(); continueQuiz(); return true;');
           continue;
         }
+        // The engine's floor at this moment: one line of text changed on the same screen.
+        references.push(await app.eval(`return await new Promise((resolve) => setTimeout(() => {
+          const start = performance.now();
+          el.questionCounter.textContent += '\\u00a0';
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start)));
+        }, 0));`));
         await app.eval('window.__press = window.__nextPress(); return true;');
         await app.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [
           { type: 'keyDown', value: RIGHT }, { type: 'keyUp', value: RIGHT }] }] });
@@ -301,7 +310,7 @@ async function night(program, template) {
     await app.close();
     fs.rmSync(dataHome, { recursive: true, force: true });
   }
-  return presses;
+  return { presses, references };
 }
 
 function percentile(values, p) {
@@ -320,7 +329,9 @@ function report(name, presses) {
   const pictures = presses.filter((p) => p.type === 'image');
   const ready = pictures.filter((p) => p.pictureReady).length;
   const split = ['queued', 'fit', 'media', 'navigate', 'handled', 'frame1', 'rendered'].map((k) => `${k} ${median(presses.map((p) => p[k])).toFixed(1)}`);
-  console.log(`${name}: median ms of each part: ${split.join(', ')}; the fit's worst ${Math.max(...presses.map((p) => p.fit)).toFixed(1)} ms`);
+  const stepped = presses.filter((p) => p.fitScale !== '1').map((p) => p.fit);
+  console.log(`${name}: median ms of each part: ${split.join(', ')}`);
+  console.log(`${name}: the fit of the ${stepped.length} questions drawn smaller: median ${median(stepped).toFixed(1)}, worst ${Math.max(...stepped).toFixed(1)} ms`);
   console.log(`${name}: pictures loaded by the second frame: ${ready} of ${pictures.length}; key to picture painted: median ${ms(median(pictures.map((p) => p.pictureMs)))}, `
     + `95th ${ms(percentile(pictures.map((p) => p.pictureMs), 0.95))}, worst ${ms(Math.max(...pictures.map((p) => p.pictureMs)))} ms`);
 }
@@ -339,9 +350,14 @@ async function main() {
       + `${CLIP_SECONDS} s (${kib(sizes.wav)}); ${RUNS} nights per build, ${PAUSE_MS} ms on each question`);
     const names = Object.keys(SIDES);
     const presses = Object.fromEntries(names.map((name) => [name, []]));
+    const references = Object.fromEntries(names.map((name) => [name, []]));
     for (let i = 0; i < RUNS; i++) {
       const order = names.map((_, k) => names[(i + k) % names.length]);
-      for (const name of order) presses[name].push(...await night(SIDES[name], dataHome));
+      for (const name of order) {
+        const seen = await night(SIDES[name], dataHome);
+        presses[name].push(...seen.presses);
+        references[name].push(...seen.references);
+      }
     }
     console.log(`load average (1, 5, 15 min): ${loadAtStart.map((x) => x.toFixed(1)).join(' ')} at the start, ${os.loadavg().map((x) => x.toFixed(1)).join(' ')} at the end`);
     console.log('Right to the next question painted (two frames), ms:');
@@ -350,6 +366,7 @@ async function main() {
     for (const name of names) {
       console.log(row(`${name}, every question`, presses[name]));
       for (const kind of ['text', 'mc', 'image', 'music']) console.log(row(`${name}, ${kind}`, presses[name].filter((p) => p.type === kind)));
+      console.log(row(`${name}, reference: one line of text changed`, references[name].map((ms) => ({ ms }))));
     }
     for (const name of names) report(name, presses[name]);
   } finally {

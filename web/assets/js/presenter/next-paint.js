@@ -3,18 +3,19 @@
 // question's picture and the current question's clip, only after the question is on screen).
 //
 // A ResizeObserver reports a newly observed element from the next frame's rendering, and a
-// message posted from that report is taken once the rendering is done. Unlike animation frames
-// and timers, neither is held by a test's paused clock. Work waits at most FALLBACK_MS, so a
-// page that draws no frames (a hidden window) still gets it done.
+// message the window posts itself from that report is taken once the rendering is done. Unlike
+// animation frames and timers, neither is held by a test's paused clock (and a MessageChannel
+// would cross processes in WebKit, which can take longer than the frame). Work waits at most
+// FALLBACK_MS, so a page that draws no frames (a hidden window) still gets it done.
 //
 // Page-wide name: NextPaint (after).
 
 var NextPaint = (function () {
-  const FALLBACK_MS = 250;
+  const FALLBACK_MS = 1000;
+  const MESSAGE_KEY = 'nxNextPaint';
 
   let waiting = [];
   let observer = null;
-  let channel = null;
   let fallback = null;
   /** Counts the frames awaited, so a report of an earlier wait cannot end a later one early. */
   let awaited = 0;
@@ -34,16 +35,18 @@ var NextPaint = (function () {
     }
   }
 
+  function onMessage(event) {
+    if (event.source !== window || !event.data || event.data[MESSAGE_KEY] !== awaited || waiting.length === 0) return;
+    flush();
+  }
+
   function awaitFrame() {
     awaited += 1;
     fallback = setTimeout(flush, FALLBACK_MS);
-    if (typeof ResizeObserver !== 'function' || typeof MessageChannel !== 'function') return;
+    if (typeof ResizeObserver !== 'function') return;
     if (!observer) {
-      channel = new MessageChannel();
-      channel.port1.onmessage = (event) => {
-        if (event.data === awaited && waiting.length > 0) flush();
-      };
-      observer = new ResizeObserver(() => channel.port2.postMessage(awaited));
+      window.addEventListener('message', onMessage);
+      observer = new ResizeObserver(() => window.postMessage({ [MESSAGE_KEY]: awaited }, '*'));
     }
     observer.observe(document.documentElement);
   }
