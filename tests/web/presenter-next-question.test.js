@@ -109,23 +109,30 @@ test('the picture decoded ahead is the one shown next, across a round\'s end; on
 });
 
 test('the clip left behind stops, leaves the page and lets go of its URL once the next question is drawn', async (t) => {
+  // Twice: a picture, then the other clip's question, drawn in one go.
+  for (const [name, presses] of [['Right once', 1], ['Right twice before a frame', 2]]) {
+    await t.test(name, (t2) => leaveClip(t2, presses));
+  }
+});
+
+async function leaveClip(t, presses) {
   const { page, pageErrors } = await start(t);
   await page.evaluate(() => { currentIndex = 2; renderQuestion(false); });
   await page.waitForFunction(() => el.audioPlayer.src.startsWith('blob:') && el.audioPlayer.readyState >= 1);
   await page.click('#audioPlayBtn');
   await page.waitForFunction(() => !el.audioPlayer.paused);
   const url = await page.evaluate(() => el.audioPlayer.src);
-  const atKey = await page.evaluate(() => {
+  const atKey = await page.evaluate((times) => {
     window.__leaving = el.audioPlayer;
-    pressRight();
+    pressRight(times);
     return {
       index: currentIndex,
       // One player answers to the page's name for it, and it is the new question's.
       named: document.querySelectorAll('#audioPlayer').length === 1 && document.getElementById('audioPlayer') === el.audioPlayer,
       fresh: el.audioPlayer !== window.__leaving && !el.audioPlayer.hasAttribute('src'),
     };
-  });
-  assert.deepEqual(atKey, { index: 3, named: true, fresh: true });
+  }, presses);
+  assert.deepEqual(atKey, { index: 2 + presses, named: true, fresh: true });
   await page.waitForFunction((blobUrl) => window.__urls.revoked.includes(blobUrl), url);
   const after = await page.evaluate(() => ({
     paused: window.__leaving.paused,
@@ -135,7 +142,7 @@ test('the clip left behind stops, leaves the page and lets go of its URL once th
   assert.deepEqual(after, { paused: true, inPage: false, players: 1 });
   assert.equal(await page.evaluate((blobUrl) => fetch(blobUrl).then(() => 'read', () => 'gone'), url), 'gone');
   assert.deepEqual(pageErrors, []);
-});
+}
 
 test('Right pressed faster than frames are drawn lands on the right question with its own picture or clip', async (t) => {
   const { page, pageErrors, clipSizes } = await start(t);
