@@ -1,7 +1,9 @@
 'use strict';
 // The presenter's media in the real application: a built-in pack's audio question in the timed
 // mode waits, plays its clip through a blob: URL to its end (GStreamer's fake sink under Xvfb)
-// and then starts the timer; a stored pack's picture loads from its local-file URL.
+// and then starts the timer; a stored pack's picture loads from its local-file URL; a picture too
+// large to show, met as the next question, is refused when it is prepared ahead, so Right shows
+// its box at once.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -9,6 +11,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { startApp, makeDataHome } = require('./app-driver.js');
 const { pngBytes } = require('../web/media-fixture.js');
+const { hugePngBytes } = require('../../tools/fixtures/pictures.js');
 
 const APP_ID = 'com.noggintrix.trivia';
 const HOME_SHOWN = "typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'"
@@ -18,10 +21,11 @@ function seedPicturePack(dataHome) {
   const dir = path.join(dataHome, APP_ID, 'quizzes', 'pictures');
   fs.mkdirSync(path.join(dir, 'media'), { recursive: true });
   fs.writeFileSync(path.join(dir, 'media', 'flag one.png'), pngBytes(40, 30));
-  const questions = [{ round: 1, type: 'image', category: 'Flags', question: 'Whose flag?', answer: 'a', media: 'media/flag one.png',
-    options: {} }];
+  fs.writeFileSync(path.join(dir, 'media', 'huge.png'), hugePngBytes());
+  const picture = (question, media) => ({ round: 1, type: 'image', category: 'Flags', question, answer: 'a', media, options: {} });
+  const questions = [picture('Whose flag?', 'media/flag one.png'), picture('Whose huge flag?', 'media/huge.png')];
   const quiz = { packVersion: '1.0.0', name: 'Pictures', description: '', author: '', category: 'Flags', difficulty: 'Easy',
-    audience: 'All Ages', tags: [], coverImage: '', theme: 'noggintrix-classic', questionCount: 1, roundCount: 1, questions };
+    audience: 'All Ages', tags: [], coverImage: '', theme: 'noggintrix-classic', questionCount: questions.length, roundCount: 1, questions };
   fs.writeFileSync(path.join(dir, 'quiz.json'), JSON.stringify(quiz, null, 2));
   const { questions: _omitted, ...entry } = quiz;
   fs.writeFileSync(path.join(dataHome, APP_ID, 'library.json'), JSON.stringify({ pictures: { id: 'pictures', ...entry, source: 'local' } }));
@@ -51,8 +55,18 @@ test('a built-in clip plays to its end and starts the timer; a stored picture sh
       assert.deepEqual(await app.eval(`return [window.__clipEvents, el.timerText.textContent, el.audioDuration.textContent,
         el.audioHint.classList.contains('is-error')];`), [['play', 'ended'], String(await app.eval('return timerSeconds;')), '0:04', false]);
 
-      // A stored pack's picture, its file name holding a space.
-      await app.eval(`loadQuizPackById('pictures').then(() => {
+      // A stored pack's picture, its file name holding a space. Every picture decoded ahead is
+      // recorded with how its decoding ended.
+      await app.eval(`window.__decoded = [];
+        const decode = HTMLImageElement.prototype.decode;
+        HTMLImageElement.prototype.decode = function () {
+          const entry = { src: decodeURIComponent(this.getAttribute('src')), settled: false };
+          window.__decoded.push(entry);
+          const answer = decode.call(this);
+          answer.then(() => { entry.settled = 'decoded'; }, () => { entry.settled = 'failed'; });
+          return answer;
+        };
+        loadQuizPackById('pictures').then(() => {
         document.querySelector('input[name="progressionMode"][value="manual"]').checked = true;
         currentRound = 0;
         currentIndex = 0;
@@ -63,6 +77,14 @@ test('a built-in clip plays to its end and starts the timer; a stored picture sh
       assert.deepEqual(await app.eval(`const img = el.questionImageArea.querySelector('img');
         return [img.alt, img.getAttribute('src').startsWith('nxfile://localhost/'), !!el.questionImageArea.querySelector('.image-unavailable'),
           el.audioPlayer.hasAttribute('src')];`), ['Question image', true, false, false]);
+
+      // The next picture, 20,000 x 20,000 pixels: the local-file protocol refuses it when it is
+      // prepared ahead, so it is never decoded and Right shows its box with the question.
+      await app.waitForPage("window.__decoded.some((entry) => entry.src.endsWith('/media/huge.png') && entry.settled)", 30000);
+      assert.deepEqual(await app.eval(`document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+        return [window.__decoded.map((entry) => [entry.src.replace(/^.*\\/media\\//, ''), entry.settled]), el.questionText.textContent,
+          !!el.questionImageArea.querySelector('.image-unavailable'), !!el.questionImageArea.querySelector('img')];`),
+      [[['huge.png', 'failed']], 'Whose huge flag?', true, false]);
     } finally {
       await app.close();
     }

@@ -6,9 +6,10 @@
 // back of a room. Only a question that overflows at the floor gets a scrolling area
 // (data-question-scroll).
 //
-// It measures once per question drawn, a binary search over the steps (at most five layouts, so
-// the next question still paints at once), and again only when the room changes: a resized
-// window, the full-screen layout, or a picture that loads into a stacked layout.
+// It measures once per question drawn: one layout when the question fits as drawn, else a walk
+// over the steps from the size its overflow suggests (usually two more layouts, so the next
+// question still paints at once); and again only when the room changes: a resized window, the
+// full-screen layout, or a picture that loads into a stacked layout.
 //
 // Page-wide names: PresenterFit (bind, unbind, fitQuestion).
 
@@ -45,22 +46,37 @@ var PresenterFit = (function () {
     else screen.style.setProperty(FIT_PROPERTY, String(scale));
   }
 
-  /** The first step at which the question fits, or -1 when even the floor is too large. */
+  function fitsAt(screen, body, step) {
+    apply(screen, STEPS[step]);
+    return fits(body);
+  }
+
+  /**
+   * The step to try first for a question that overflows as drawn: text takes room with the square
+   * of its size (smaller letters, and more of them on each line), so the room over the content's
+   * height, square-rooted, is about the size that fits.
+   */
+  function likelyStep(body) {
+    const ratio = Math.sqrt(body.clientHeight / Math.max(body.scrollHeight, 1));
+    const step = STEPS.findIndex((scale) => scale <= ratio);
+    return step < 0 ? STEPS.length - 1 : step;
+  }
+
+  /**
+   * The first step at which the question fits, or -1 when even the floor is too large. It walks
+   * from the likely step, up while the larger size still fits, else down until one fits: two
+   * layouts when the guess is right.
+   */
   function largestFittingStep(screen, body) {
-    let low = 0;
-    let high = STEPS.length - 1;
-    let found = -1;
-    while (low <= high) {
-      const middle = (low + high) >> 1;
-      apply(screen, STEPS[middle]);
-      if (fits(body)) {
-        found = middle;
-        high = middle - 1;
-      } else {
-        low = middle + 1;
-      }
+    let step = likelyStep(body);
+    if (fitsAt(screen, body, step)) {
+      while (step > 0 && fitsAt(screen, body, step - 1)) step -= 1;
+      return step;
     }
-    return found;
+    while (++step < STEPS.length) {
+      if (fitsAt(screen, body, step)) return step;
+    }
+    return -1;
   }
 
   /** A picture still loading changes a stacked layout's room once it arrives (one wait per picture). */

@@ -15,7 +15,8 @@
 /* global el, AppRouter, SetupScreen, roundQuestions, nextPlayableRound, showToast, updateTheme, teams,
    isPreviewMode, triggerQuestionFlow, stopTimer, stopSplashCountdown, startQuestionTiming, renderCategoryBadge,
    renderMedia, pauseQuestionClip, clearQuestionClip, showAnswers, showScoreEntry, clearRoundScores,
-   buildLeaderboard, buildFallbackScoringGuide, endPreviewForReturnToStart, PresenterFit */
+   buildLeaderboard, buildFallbackScoringGuide, endPreviewForReturnToStart, PresenterFit, PresenterMedia, PresenterPictures,
+   NextPaint */
 
 var currentRound = 0;
 var currentIndex = 0;
@@ -143,9 +144,32 @@ var PresenterFlow = (function () {
     drawFooter(list.length);
     renderMedia(question);
     if (el.questionScreen) el.questionScreen.dataset.questionType = text(question.type);
+    // Fitted before the router looks for the screen's focus, so both read one layout; the fit
+    // of a screen not shown yet waits until it is.
+    const shown = activeScreen === 'question';
+    if (shown) fitQuestion();
     AppRouter.navigate('question');
-    if (typeof PresenterFit !== 'undefined') PresenterFit.fitQuestion();
+    if (!shown) fitQuestion();
     startQuestionTiming(question);
+    NextPaint.after(prepareUpcoming);
+  }
+
+  function fitQuestion() {
+    if (typeof PresenterFit !== 'undefined') PresenterFit.fitQuestion();
+  }
+
+  /** The question that moving on from the current one shows, across a round's end; null at the end. */
+  function upcomingQuestion() {
+    const list = roundQuestions(currentRound);
+    if (currentIndex + 1 < list.length) return list[currentIndex + 1];
+    const round = nextPlayableRound(currentRound + 1);
+    return round < 0 ? null : roundQuestions(round)[0] || null;
+  }
+
+  /** Once the question is on screen, the next one's picture is loaded and decoded meanwhile. */
+  function prepareUpcoming() {
+    if (activeScreen !== 'question' || previewOn()) return;
+    PresenterMedia.prepareAhead(upcomingQuestion());
   }
 
   // ---- Moving through a run -----------------------------------------------------------------
@@ -239,6 +263,7 @@ var PresenterFlow = (function () {
     stopSplashCountdown();
     if (dropClip) clearQuestionClip();
     else pauseQuestionClip();
+    PresenterPictures.clear();
   }
 
   function playAgain() {

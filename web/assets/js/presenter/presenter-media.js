@@ -14,7 +14,7 @@
 // Page-wide names: renderCategoryBadge, renderMedia, pauseQuestionClip, clearQuestionClip,
 // PresenterMedia (bind, unbind, clipReference, watchClip, clearClipHooks).
 
-/* global el, showToast, getCategoryIcon, cleanFileName, formatAudioTime, QuestionClip */
+/* global el, showToast, getCategoryIcon, cleanFileName, formatAudioTime, QuestionClip, PresenterPictures, NextPaint */
 
 var PresenterMedia = (function () {
   // Bar heights in % of the bar row; they do not depend on the clip.
@@ -27,7 +27,6 @@ var PresenterMedia = (function () {
   const ERROR_CLASS = 'is-error';
   const DIMMED_CLASS = 'is-unavailable';
   const ACTIVE_BAR_CLASS = 'active';
-  const IMAGE_ALT = 'Question image';
   const PLAYBACK_FAILED_TEXT = 'Audio playback failed or file unavailable.';
 
   /** The question drawn last, and the clip session of its audio (null without one). */
@@ -101,15 +100,24 @@ var PresenterMedia = (function () {
       area.replaceChildren(unavailableBox(fileName));
       return;
     }
-    const img = document.createElement('img');
-    img.className = 'question-image';
-    img.alt = IMAGE_ALT;
+    const prepared = PresenterPictures.take(reference);
+    if (prepared && prepared.failed) {
+      area.replaceChildren(unavailableBox(fileName));
+      return;
+    }
+    const img = prepared ? prepared.img : PresenterPictures.element(reference);
     // A failure that arrives after the next question was drawn finds its picture gone.
     img.addEventListener('error', () => {
       if (img.parentNode === area) img.replaceWith(unavailableBox(fileName));
     }, { once: true });
-    img.src = reference;
     area.replaceChildren(img);
+  }
+
+  /** Loads and decodes a question's picture ahead of its drawing (the question after the one shown). */
+  function prepareAhead(question) {
+    if (!question || typeof question !== 'object' || question.type !== 'image') return;
+    const reference = clipReference(question);
+    if (QuestionClip.isAllowedReference(reference)) PresenterPictures.prepare(reference);
   }
 
   // ---- Audio block --------------------------------------------------------------------------
@@ -138,8 +146,12 @@ var PresenterMedia = (function () {
     showHint(HINT_READY, false);
   }
 
-  /** Pauses the clip, drops its source and lets go of its URL; later events of it are ignored. */
-  function endSession() {
+  /**
+   * Ends the clip session: later events of its clip are ignored from now on. The clip stops, its
+   * player goes and its URL is let go of at once, or with `afterPaint` once the next frame is
+   * drawn: stopping a media pipeline can take longer than drawing the next question.
+   */
+  function endSession({ afterPaint = false } = {}) {
     const player = audio();
     const ended = session;
     session = null;
@@ -153,14 +165,22 @@ var PresenterMedia = (function () {
       // A clip still starting cannot be dropped at once (see QuestionClip.retire), so the next
       // clip gets a player of its own.
       replacePlayer(player);
-      QuestionClip.retire(player, url);
+      const retire = () => {
+        player.remove();
+        QuestionClip.retire(player, url);
+      };
+      if (afterPaint) NextPaint.after(retire);
+      else retire();
     } else {
       if (player && !player.paused) player.pause();
       if (url) QuestionClip.release(url);
     }
   }
 
-  /** Puts a fresh player in the place of `old`, keeping its mute and volume and its listeners. */
+  /**
+   * Puts a fresh player after `old`, keeping its mute and volume and its listeners; `old` stays
+   * in the page, nameless, until it is retired (a player taken out of the page pauses at once).
+   */
   function replacePlayer(old) {
     const fresh = old.cloneNode(false);
     fresh.removeAttribute('src');
@@ -172,7 +192,8 @@ var PresenterMedia = (function () {
         fresh.addEventListener(type, handler);
       }
     }
-    old.replaceWith(fresh);
+    old.removeAttribute('id');
+    old.after(fresh);
     el.audioPlayer = fresh;
   }
 
@@ -196,7 +217,12 @@ var PresenterMedia = (function () {
       ready: null,
     };
     session = clip;
-    clip.ready = QuestionClip.load(reference, { signal: clip.controller.signal }).then((url) => {
+    // Reading the clip and starting its player wait until the question is on screen.
+    const drawn = new Promise((resolve) => NextPaint.after(resolve));
+    clip.ready = drawn.then(() => {
+      if (session !== clip) throw new Error('The question has changed.');
+      return QuestionClip.load(reference, { signal: clip.controller.signal });
+    }).then((url) => {
       if (session !== clip) {
         QuestionClip.release(url);
         throw new Error('The question has changed.');
@@ -224,7 +250,7 @@ var PresenterMedia = (function () {
 
   /** Prepares the picture area and the audio block for a question (every question drawn). */
   function renderMedia(question) {
-    endSession();
+    endSession({ afterPaint: true });
     shownQuestion = question && typeof question === 'object' ? question : null;
     resetPlayer();
     if (el.audioBlock) el.audioBlock.hidden = true;
@@ -391,6 +417,7 @@ var PresenterMedia = (function () {
     pauseQuestionClip,
     clearQuestionClip,
     clipReference,
+    prepareAhead,
     watchClip,
     clearClipHooks,
     bind() {
