@@ -200,7 +200,7 @@ var Fireworks = (function () {
     if (resizeBound) window.removeEventListener('resize', onResize);
     resizeBound = false;
     clearSurface();
-    if (canvas) canvas.hidden = true;
+    if (canvas && !canvas.hidden) canvas.hidden = true;
     rockets = [];
     sparks = [];
   }
