@@ -1,7 +1,7 @@
 'use strict';
 // The main page's scripts as the real application serves them (joined by the build, a few files
 // instead of dozens): right after start every page-wide name that each script of the page declares
-// is there, and every screen can be shown at once.
+// is there, every screen can be reached the way a person reaches it, and the page reports no error.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -15,7 +15,7 @@ const BUILD = process.env.NX_BUILD_DIR || path.join(ROOT, 'build');
 // Where a page file comes from when it is not in web/ (see the page-file table in the build).
 const ELSEWHERE = {
   'assets/fflate.js': path.join(ROOT, 'node_modules/fflate/umd/index.js'),
-  'assets/js/config.js': path.join(BUILD, 'generated/web/assets/js/config.js'),
+  'assets/js/shell/config.js': path.join(BUILD, 'generated/web/assets/js/shell/config.js'),
 };
 
 /** The scripts the page names, in order, and the top-level names each declares. */
@@ -31,19 +31,23 @@ function pageScripts() {
   });
 }
 
-// Management screens first: leaving a presentation screen for one of them would ask a question.
-const SCREENS = ['home', 'library', 'studioLibrary', 'discover', 'settings', 'help', 'setup', 'welcome', 'splash',
-  'question', 'break', 'answers', 'scoreEntry', 'final', 'creator'];
+// The sidebar's screens, by their links, in the order a person might try them.
+const SIDEBAR = ['home', 'library', 'studioLibrary', 'discover', 'settings', 'help'];
+// Screens of a run that only the presenter's own flow leads to after the first question.
+const LATER_RUN_SCREENS = ['break', 'answers', 'scoreEntry', 'final', 'welcome', 'splash'];
+
+// The page's console as the engine writes it to standard error (NX_CONSOLE_TO_STDOUT): uncaught
+// errors and rejections are "CONSOLE JS ERROR" lines, console.error "CONSOLE ERROR" lines.
+const pageErrors = (stderr) => stderr.split('\n').filter((line) => /CONSOLE (JS )?ERROR/.test(line));
 
 test('right after start every page-wide name of the page scripts is there and every screen shows', async () => {
   const scripts = pageScripts();
   assert.ok(scripts.length > 40 && scripts.filter((s) => s.names.length > 0).length > 40, 'the page scripts were read');
-  const app = await startApp();
+  const app = await startApp({ env: { NX_CONSOLE_TO_STDOUT: '1' } });
   try {
     // startApp answers once the document is complete: the start-up itself may still be running.
     const seen = await app.eval(`
-      const scripts = arguments[0];
-      const screens = arguments[1];
+      const [scripts, sidebar] = arguments;
       const missing = [];
       for (const { src, names } of scripts) {
         for (const name of names) {
@@ -57,15 +61,37 @@ test('right after start every page-wide name of the page scripts is there and ev
         }
       }
       const shown = [];
-      for (const screen of screens) {
+      for (const screen of sidebar) {
+        document.querySelector('.nav-item[data-route="' + screen + '"]').click();
+        shown.push(AppRouter.activeScreen);
+      }
+      return { missing, shown };`, scripts, SIDEBAR);
+    assert.deepEqual(seen.missing, []);
+    assert.deepEqual(seen.shown, SIDEBAR);
+
+    await app.eval("AppRouter.navigate('studioLibrary'); document.getElementById('studioCreatePackBtn').click();");
+    await app.waitForPage("AppRouter.activeScreen === 'creator'");
+
+    // A run of the built-in pack the app starts with (once the start-up has read it), from its
+    // setup to its first question.
+    await app.waitForPage("currentQuizName === 'Noggintrix Showcase' && questions.length > 0");
+    await app.eval("AppRouter.navigate('setup'); document.getElementById('launchQuizBtn').click();");
+    await app.waitForPage("AppRouter.activeScreen === 'welcome'");
+    await app.eval("document.getElementById('startQuizBtn').click();");
+    await app.waitForPage("AppRouter.activeScreen === 'question' && document.getElementById('questionText').textContent !== ''");
+
+    const later = await app.eval(`
+      const shown = [];
+      for (const screen of arguments[0]) {
         AppRouter.navigate(screen);
-        const visible = screens.filter((name) => !document.getElementById(name + 'Screen').hidden);
+        const visible = AppRouter.screens.filter((name) => !document.getElementById(name + 'Screen').hidden);
         shown.push(AppRouter.activeScreen === screen && visible.join() === screen ? screen : screen + ' -> ' + visible.join());
       }
-      AppRouter.navigate('home');
-      return { missing, shown };`, scripts, SCREENS);
-    assert.deepEqual(seen.missing, []);
-    assert.deepEqual(seen.shown, SCREENS);
+      return shown;`, LATER_RUN_SCREENS);
+    assert.deepEqual(later, LATER_RUN_SCREENS);
+    // Every message a screen's first showing causes is in before the page answers once more.
+    await app.eval('await new Promise((resolve) => setTimeout(resolve, 0));');
+    assert.deepEqual(pageErrors(app.stderr), []);
   } finally {
     await app.close();
   }
