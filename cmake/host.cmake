@@ -63,6 +63,7 @@ file(WRITE ${NX_GEN}/page_files.manifest "${NX_PAGE_MANIFEST_TEXT}")
 add_custom_command(
   OUTPUT ${NX_GEN}/page_files_table.cpp ${NX_GEN}/page_files_blob.S ${NX_GEN}/page_files.bin
   COMMAND embed_page_files --join /noggintrix-trivia.html ${NX_GEN}/page_files.manifest ${NX_GEN}
+  BYPRODUCTS ${NX_GEN}/joined/noggintrix-trivia.html
   DEPENDS embed_page_files ${NX_PAGE_INPUTS} ${NX_GEN}/page_files.manifest
   COMMENT "Compressing the page files")
 set_source_files_properties(${NX_GEN}/page_files_blob.S PROPERTIES OBJECT_DEPENDS ${NX_GEN}/page_files.bin)

@@ -2,10 +2,12 @@
 // read-only lookup table the host serves from. Input: a manifest of "<key>\t<path>" lines and,
 // with `--join <page key>`, the page whose adjacent scripts and sheets are served joined
 // (join_page_files.hpp); the page is then served rewritten and its sources stay as they are.
+// What the join made is also written under <output-dir>/joined/, by page-file key.
 #include <brotli/encode.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -64,8 +66,16 @@ std::string c_string_literal(const std::string& s) {
   return out + "\"";
 }
 
-// Replaces the page's text by its joined form and adds the joined files.
-void join_page(std::vector<Entry>& entries, const std::string& page_key) {
+void write_file(const std::filesystem::path& path, const std::string& data) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Replaces the page's text by its joined form and adds the joined files. Copies of what is served
+// go to `copies` too, where the line and column of a page error in a joined file can be looked up.
+void join_page(std::vector<Entry>& entries, const std::string& page_key, const std::filesystem::path& copies) {
   const auto by_key = [&entries](std::string_view key) { return std::ranges::find(entries, key, &Entry::key); };
   const auto page = by_key(page_key);
   if (page == entries.end()) throw std::runtime_error("no page file " + page_key + " to join");
@@ -74,8 +84,13 @@ void join_page(std::vector<Entry>& entries, const std::string& page_key) {
     if (found == entries.end()) return std::nullopt;
     return found->data;
   });
+  std::filesystem::remove_all(copies);
+  write_file(copies / page_key.substr(1), joined.html);
   page->data = std::move(joined.html);
-  for (auto& file : joined.files) entries.push_back({file.key, "(joined)", std::move(file.text)});
+  for (auto& file : joined.files) {
+    write_file(copies / file.key.substr(1), file.text);
+    entries.push_back({file.key, "(joined)", std::move(file.text)});
+  }
 }
 
 }  // namespace
@@ -97,11 +112,10 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(manifest, line);) {
       if (line.empty()) continue;
       const auto tab = line.find('\t');
-      Entry entry{line.substr(0, tab), line.substr(tab + 1)};
-      entry.data = read_file(entry.path);
-      entries.push_back(std::move(entry));
+      const std::string path = line.substr(tab + 1);
+      entries.push_back({line.substr(0, tab), path, read_file(path)});
     }
-    if (!join_key.empty()) join_page(entries, join_key);
+    if (!join_key.empty()) join_page(entries, join_key, std::filesystem::path(args[1]) / "joined");
     std::ranges::sort(entries, {}, &Entry::key);
     const auto dup = std::ranges::adjacent_find(entries, {}, &Entry::key);
     if (dup != entries.end()) throw std::runtime_error("duplicate page file key " + dup->key);
