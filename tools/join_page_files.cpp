@@ -16,6 +16,13 @@ struct Element {
   Kind kind = Kind::script;
   std::string key;
   std::string text;
+  // A sheet's url(…) addresses are relative to its own folder: it joins only a file placed there.
+  std::optional<std::string> home;
+};
+
+struct Run {
+  std::vector<Element> elements;
+  std::optional<std::string> home;
 };
 
 const std::regex kElement(R"re(<script src="([^"]+)"( defer)?></script>|<link rel="stylesheet" href="([^"]+)">)re");
@@ -55,12 +62,15 @@ bool begins_with_directive(std::string_view js) {
   return false;
 }
 
-// A sheet whose meaning depends on its own address or on being a file of its own.
-bool sheet_stands_alone(std::string_view css) {
-  std::string lower(css);
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
   std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower.find("url(") != std::string::npos || lower.find("@import") != std::string::npos ||
-         lower.find("@charset") != std::string::npos;
+  return lower;
+}
+
+// A sheet whose meaning depends on being a file of its own (@import and @charset must lead it).
+bool sheet_stands_alone(const std::string& lower_css) {
+  return lower_css.find("@import") != std::string::npos || lower_css.find("@charset") != std::string::npos;
 }
 
 std::optional<Element> joinable(const std::smatch& match, std::string_view folder, const PageFileReader& read) {
@@ -73,7 +83,13 @@ std::optional<Element> joinable(const std::smatch& match, std::string_view folde
   if (!key) return std::nullopt;
   auto text = read(*key);
   if (!text) return std::nullopt;
-  if (is_sheet ? sheet_stands_alone(*text) : begins_with_directive(*text)) return std::nullopt;
+  if (is_sheet) {
+    const std::string lower = lower_case(*text);
+    if (sheet_stands_alone(lower)) return std::nullopt;
+    if (lower.find("url(") != std::string::npos) element.home = key->substr(0, key->rfind('/') + 1);
+  } else if (begins_with_directive(*text)) {
+    return std::nullopt;
+  }
   element.key = *key;
   element.text = std::move(*text);
   return element;
@@ -110,30 +126,36 @@ JoinedPage join_page_files(std::string_view html, std::string_view page_key, con
   std::string stem(page_key.substr(folder.size()));
   stem = stem.substr(0, stem.rfind('.'));
 
-  // Runs of joinable elements, each run of one kind with only white space inside it.
-  std::vector<std::vector<Element>> runs;
+  // Runs of joinable elements, each run of one kind with only white space inside it, its sheets'
+  // addresses all relative to one folder.
+  std::vector<Run> runs;
   for (auto it = std::sregex_iterator(page.begin(), page.end(), kElement); it != std::sregex_iterator(); ++it) {
     auto element = joinable(*it, folder, read);
     if (!element) {
       runs.emplace_back();
       continue;
     }
-    const bool extends = !runs.empty() && !runs.back().empty() && runs.back().back().kind == element->kind &&
-                         only_space(std::string_view(page).substr(runs.back().back().end,
-                                                                  element->begin - runs.back().back().end));
-    if (!extends) runs.emplace_back();
-    runs.back().push_back(std::move(*element));
+    const auto extends = [&](const Run& run) {
+      if (run.elements.empty()) return false;
+      const Element& last = run.elements.back();
+      return last.kind == element->kind && only_space(std::string_view(page).substr(last.end, element->begin - last.end)) &&
+             !(run.home && element->home && *run.home != *element->home);
+    };
+    if (runs.empty() || !extends(runs.back())) runs.emplace_back();
+    if (element->home) runs.back().home = element->home;
+    runs.back().elements.push_back(std::move(*element));
   }
 
   JoinedPage result;
   std::size_t copied = 0;
   for (const auto& run : runs) {
-    if (run.size() < 2) continue;
-    const Kind kind = run.front().kind;
+    if (run.elements.size() < 2) continue;
+    const Kind kind = run.elements.front().kind;
     const std::string name = stem + ".joined-" + std::to_string(result.files.size() + 1) + (kind == Kind::sheet ? ".css" : ".js");
-    result.html += page.substr(copied, run.front().begin - copied) + element_for(kind, name);
-    copied = run.back().end;
-    result.files.push_back({folder + name, joined_text(run)});
+    const std::string key = run.home.value_or(folder) + name;
+    result.html += page.substr(copied, run.elements.front().begin - copied) + element_for(kind, key.substr(folder.size()));
+    copied = run.elements.back().end;
+    result.files.push_back({key, joined_text(run.elements)});
   }
   result.html += page.substr(copied);
   return result;

@@ -29,7 +29,8 @@ using PageFileReader = std::function<std::optional<std::string>(std::string_view
 // `<link rel="stylesheet" href="…">`, written exactly so, with only white space between them.
 // An element stays as it is when its file is not a page file, when a script begins with a
 // directive ("use strict" would spread to the scripts joined after it), or when a sheet holds
-// url(…), @import or @charset (they depend on the sheet's own address or its first line).
+// @import or @charset (they must lead a sheet). A sheet holding url(…) is joined only into a file
+// in its own folder, so its addresses still name the same files; the run's file goes there.
 JoinedPage join_page_files(std::string_view html, std::string_view page_key, const PageFileReader& read);
 
 }  // namespace nx::tools

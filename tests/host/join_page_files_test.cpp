@@ -17,6 +17,10 @@ const std::map<std::string, std::string, std::less<>> kFiles = {
     {"/css/one.css", "body { color: red }"},
     {"/css/two.css", "p { margin: 0 }"},
     {"/css/picture.css", "p { background: URL(x.png) }"},
+    {"/css/font.css", "@font-face { src: url(\"../fonts/f.ttf\") }"},
+    {"/other/picture.css", "p { background: url(y.png) }"},
+    {"/css/imports.css", "@import \"one.css\";"},
+    {"/css/charset.css", "@charset \"utf-8\"; p { margin: 0 }"},
 };
 
 JoinedPage join(std::string_view html, std::string_view page_key = "/page.html") {
@@ -74,11 +78,29 @@ TEST(JoinPageFiles, WhatCannotBeJoinedStaysAndSplitsTheRun) {
   }
 }
 
-TEST(JoinPageFiles, SheetsWithAddressesStayApartAndKeysFollowThePageFolder) {
-  const std::string sheets =
-      "<link rel=\"stylesheet\" href=\"css/one.css\"><link rel=\"stylesheet\" href=\"css/picture.css\">"
-      "<link rel=\"stylesheet\" href=\"css/two.css\">";
-  EXPECT_EQ(join(sheets).html, sheets);
+std::string sheet(const char* href) { return std::string("<link rel=\"stylesheet\" href=\"") + href + "\">"; }
+
+TEST(JoinPageFiles, SheetsWithAddressesAreJoinedOnlyInTheirOwnFolder) {
+  // Both sheets' addresses are relative to css/: their file goes there and still finds x.png.
+  const auto joined = join(sheet("css/one.css") + sheet("css/picture.css") + sheet("styles/../css/two.css") +
+                           sheet("css/font.css"));
+  EXPECT_EQ(joined.html, sheet("css/page.joined-1.css") + sheet("styles/../css/two.css") + sheet("css/font.css"));
+  ASSERT_EQ(joined.files.size(), 1u);
+  EXPECT_EQ(joined.files[0].key, "/css/page.joined-1.css");
+  EXPECT_EQ(joined.files[0].text, "/* /css/one.css */\nbody { color: red }\n/* /css/picture.css */\np { background: URL(x.png) }\n");
+
+  const auto split = join(sheet("css/picture.css") + sheet("css/font.css") + sheet("other/picture.css") + sheet("css/one.css"));
+  EXPECT_EQ(split.html, sheet("css/page.joined-1.css") + sheet("other/page.joined-2.css"));
+  ASSERT_EQ(split.files.size(), 2u);
+  EXPECT_EQ(split.files[1].text, "/* /other/picture.css */\np { background: url(y.png) }\n/* /css/one.css */\nbody { color: red }\n");
+}
+
+TEST(JoinPageFiles, SheetsThatMustLeadAFileStayAndKeysFollowThePageFolder) {
+  for (const char* alone : {"css/imports.css", "css/charset.css"}) {
+    SCOPED_TRACE(alone);
+    const std::string sheets = sheet("css/one.css") + sheet(alone) + sheet("css/two.css");
+    EXPECT_EQ(join(sheets).html, sheets);
+  }
 
   const auto joined = join("<script src=\"b.js\"></script> <script src=\"c.js\"></script>", "/js/page.html");
   EXPECT_EQ(joined.html, "<script src=\"page.joined-1.js\"></script>");
