@@ -69,12 +69,13 @@ test('right after start every page-wide name of the page scripts is there and ev
     assert.deepEqual(seen.missing, []);
     assert.deepEqual(seen.shown, SIDEBAR);
 
+    // The start-up ends by showing Home: what follows waits for that, so it is not sent back there.
+    await app.waitForPage("performance.getEntriesByName('nx-started').length > 0");
     await app.eval("AppRouter.navigate('studioLibrary'); document.getElementById('studioCreatePackBtn').click();");
     await app.waitForPage("AppRouter.activeScreen === 'creator'");
 
-    // A run of the built-in pack the app starts with (once the start-up has read it), from its
-    // setup to its first question.
-    await app.waitForPage("currentQuizName === 'Noggintrix Showcase' && questions.length > 0");
+    // A run of the built-in pack the app starts with, from its setup to its first question.
+    assert.equal(await app.eval('return currentQuizName;'), 'Noggintrix Showcase');
     await app.eval("AppRouter.navigate('setup'); document.getElementById('launchQuizBtn').click();");
     await app.waitForPage("AppRouter.activeScreen === 'welcome'");
     await app.eval("document.getElementById('startQuizBtn').click();");
