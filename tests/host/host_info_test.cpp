@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "app/app_local_data.hpp"
@@ -97,6 +98,7 @@ TEST(PageFiles, EveryWebFileRoundTripsByteForByte) {
     if (!entry.is_regular_file()) continue;
     const std::string key = "/" + std::filesystem::relative(entry.path(), web).generic_string();
     if (key == "/assets/js/shell/config.js") continue;  // generated, checked below
+    if (key == "/noggintrix-trivia.html") continue;  // served joined, checked below
     SCOPED_TRACE(key);
     const auto bytes = files.read(key);
     ASSERT_TRUE(bytes) << bytes.error();
@@ -108,6 +110,66 @@ TEST(PageFiles, EveryWebFileRoundTripsByteForByte) {
   EXPECT_EQ(*files.read("/assets/fflate.js"),
             read_bytes(std::filesystem::path(NX_SOURCE_DIR) / "node_modules/fflate/umd/index.js"));
   EXPECT_TRUE(std::ranges::is_sorted(files.entries(), {}, &PageFileEntry::key));
+}
+
+// The page's scripts and sheets as the page names them, in order: "<kind> <key>" each, a joined
+// file given as the keys of the files it holds (each headed by its key), and the page's text
+// without them.
+struct PageElements {
+  std::vector<std::string> names;
+  std::string rest;
+  std::size_t elements = 0;
+};
+
+PageElements page_elements(const std::string& html, const PageFiles& files) {
+  static const std::regex element(R"re(<script src="([^"]+)"( defer)?></script>|<link rel="stylesheet" href="([^"]+)">)re");
+  static const std::regex header(R"re(/\* (/\S+) \*/)re");
+  PageElements found;
+  std::size_t copied = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), element); it != std::sregex_iterator(); ++it) {
+    const auto& m = *it;
+    ++found.elements;
+    found.rest += html.substr(copied, static_cast<std::size_t>(m.position(0)) - copied);
+    copied = static_cast<std::size_t>(m.position(0) + m.length(0));
+    const std::string kind = m[3].matched ? "sheet" : m[2].matched ? "deferred" : "script";
+    const std::string key = "/" + (m[3].matched ? m.str(3) : m.str(1));
+    if (key.find(".joined-") == std::string::npos) {
+      found.names.push_back(kind + " " + key);
+      continue;
+    }
+    const auto joined = files.read(key);
+    EXPECT_TRUE(joined) << key;
+    if (!joined) continue;
+    // Each file's text follows its header line, unchanged.
+    for (std::size_t line = 0; line < joined->size();) {
+      const std::size_t end = std::min(joined->find('\n', line), joined->size());
+      std::smatch h;
+      const std::string text_line = joined->substr(line, end - line);
+      line = end + 1;
+      if (!std::regex_match(text_line, h, header)) continue;
+      const std::string part = h[1];
+      found.names.push_back(kind + " " + part);
+      const auto text = files.read(part);
+      const bool same = text && joined->compare(line, text->size(), *text) == 0;
+      EXPECT_TRUE(same) << part << " in " << key;
+      if (same) line += text->size();
+    }
+  }
+  found.rest += html.substr(copied);
+  found.rest = std::regex_replace(found.rest, std::regex(R"(\s+)"), " ");
+  return found;
+}
+
+TEST(PageFiles, TheMainPageIsServedWithItsScriptsAndSheetsJoinedInOrder) {
+  const auto files = PageFiles::built_in();
+  const auto served = files.read("/noggintrix-trivia.html");
+  ASSERT_TRUE(served);
+  const std::string source = read_bytes(std::filesystem::path(NX_SOURCE_DIR) / "web/noggintrix-trivia.html");
+  const auto expected = page_elements(source, files);
+  const auto seen = page_elements(*served, files);
+  EXPECT_EQ(seen.names, expected.names);
+  EXPECT_EQ(seen.rest, expected.rest);
+  EXPECT_LT(seen.elements * 4, expected.elements) << "the scripts and sheets were not joined";
 }
 
 TEST(PageFiles, ServedWithTypesAndUnknownKeysAre404) {

@@ -1,7 +1,8 @@
 'use strict';
 // The celebration on the real main page in Chromium, with Playwright's clock driving its timers and
 // display frames: the router starts it on the final screen and stops it elsewhere, the canvas
-// follows the window while it runs, and the final screen's buttons stay clickable under it.
+// follows the window while it runs and is not displayed between shows, and the final screen's
+// buttons stay clickable under it.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -16,6 +17,10 @@ function canvasState(page) {
     for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) painted += 1;
     return { width: canvas.width, height: canvas.height, painted };
   });
+}
+
+function canvasShown(page) {
+  return page.evaluate(() => getComputedStyle(document.getElementById('fireworksCanvas')).display !== 'none');
 }
 
 /** Resizes the window and waits (in real time) until the page has handled its resize event. */
@@ -37,7 +42,9 @@ test('the final screen celebrates over clickable buttons; leaving it leaves an e
     window.addEventListener('resize', () => { window.__resizes += 1; });
   });
   await resizeWindow(page, 1000, 700);
+  assert.equal(await canvasShown(page), false, 'no canvas before the first show');
   await page.evaluate(() => AppRouter.navigate('final'));
+  assert.equal(await canvasShown(page), true);
   await page.clock.runFor(2500);
   const running = await canvasState(page);
   assert.equal(running.width, 1000);
@@ -59,6 +66,7 @@ test('the final screen celebrates over clickable buttons; leaving it leaves an e
   // Review and back: a new show from an empty sky, then off the final screen nothing is left.
   await page.evaluate(() => AppRouter.navigate('answers'));
   assert.equal((await canvasState(page)).painted, 0, 'cleared when the final screen is left');
+  assert.equal(await canvasShown(page), false, 'no canvas between shows');
   await page.clock.runFor(5000);
   assert.equal((await canvasState(page)).painted, 0, 'nothing launches after the stop');
   await resizeWindow(page, 900, 650);

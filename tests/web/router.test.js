@@ -285,15 +285,14 @@ test('navigation shell', async (t) => {
     for (const target of SCREENS) {
       await t2.test(target, async () => {
         await arrange(page, { from: target === 'home' ? 'library' : 'home', dirty: false, preview: false });
-        // The smooth scroll to the top that arranging started must be over first.
+        // The smooth scroll to the top that arranging started must be over first: at the top and
+        // still. (Run by the compositor, a scroll can look still for a few frames on a busy machine.)
         await page.evaluate(async () => {
           const content = document.querySelector('.main-content');
           const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-          let last = -1;
           for (let still = 0; still < 3;) {
             await frame();
-            still = content.scrollTop === last ? still + 1 : 0;
-            last = content.scrollTop;
+            still = content.scrollTop === 0 ? still + 1 : 0;
           }
         });
         await page.evaluate(() => {

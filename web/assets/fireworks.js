@@ -3,6 +3,9 @@
 // through, so the final screen's buttons keep working under it). The router calls `start` each
 // time it shows the final screen and `stop` on every other navigation.
 //
+// The canvas is not displayed between shows: shown, even empty and transparent, it is a
+// full-window layer of its own that the engine keeps painted (megabytes for nothing).
+//
 // Motion is counted per display frame, as the show was designed, so it runs faster on a display
 // with a higher refresh rate. `stop` cancels everything the show has scheduled (frame request,
 // launcher, the opening and the delayed launches, the resize listener): a launch left pending
@@ -197,6 +200,7 @@ var Fireworks = (function () {
     if (resizeBound) window.removeEventListener('resize', onResize);
     resizeBound = false;
     clearSurface();
+    if (canvas && !canvas.hidden) canvas.hidden = true;
     rockets = [];
     sparks = [];
   }
@@ -205,6 +209,7 @@ var Fireworks = (function () {
     stop();
     if (!findSurface()) return;
     running = true;
+    canvas.hidden = false;
     sizeSurface();
     window.addEventListener('resize', onResize);
     resizeBound = true;

@@ -1,10 +1,11 @@
 // The main page's own script, loaded last (deferred): the element table `el`, the shared
 // confirmation dialog and status line, the help modal and the About panel (each holding the
 // keyboard focus through DialogFocus while open), the top-bar buttons,
-// and `initApp`, which starts the storage and the application state and then shows Home.
+// and `initApp`, which waits for the storage's start (whenStorageReady, assets/storage.js), starts
+// the application state and then shows Home.
 //
 // Page-wide names offered here: el, showNoggintrixConfirm, showToast, isNoggintrixDialogOpen,
-// whenStorageReady, loadDiagnosticsInfo, openHelpModal, closeHelpModal, isHelpModalOpen, initApp.
+// loadDiagnosticsInfo, openHelpModal, closeHelpModal, isHelpModalOpen, initApp.
 //
 // The presenter's modules (assets/js/presenter/presenter-ids.js to presenter-results.js, loaded before this
 // script) are wired here: their listeners are bound once `el` exists.
@@ -357,17 +358,6 @@ function bindTopBar() {
 
 // ---- Start-up -----------------------------------------------------------------------------
 
-let storageStart = null;
-
-/**
- * The storage's start-up, started once. The first drawings of the pack lists wait for it, so no
- * listing writes library.json while the one-time migration is still moving packs.
- */
-function whenStorageReady() {
-  if (!storageStart) storageStart = Promise.resolve().then(() => quizStorage.init());
-  return storageStart;
-}
-
 function errorAsJson(err) {
   const seen = new WeakSet();
   try {
@@ -420,6 +410,8 @@ async function initApp() {
     // does not answer within the limit only costs that time.
     if (typeof FontStacks !== 'undefined') await FontStacks.whenSettled();
     AppRouter.navigate('home');
+    // The start-up's end on the page's time line (bench/startup; tests wait for it).
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark('nx-started');
   } catch (err) {
     console.error('initApp failed:', err);
     try {

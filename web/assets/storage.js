@@ -5,7 +5,8 @@
 //   quizzes/<id>/quiz.json     the pack; quizzes/<id>/manifest.json; quizzes/<id>/media/...
 //
 // NativeFsStorageDriver owns the files; StorageManager (the page-wide `quizStorage`) merges in the
-// built-in packs and the favourites. Every read-change-write of library.json runs alone through
+// built-in packs and the favourites; `whenStorageReady` starts it once (the main page does so as
+// soon as its first scripts are in, so the start overlaps the loading of the rest). Every read-change-write of library.json runs alone through
 // the driver's one queue (`runExclusive`), so two changes never interleave. Listing and loading
 // run as shared reads beside each other and never write: a read that finds something to write
 // (a count to enrich, a file to restore, a registry to rebuild) is done again as an exclusive
@@ -520,8 +521,20 @@
     return packFileUrlFor(quizStorage.driver.api.appDataPath, id, path);
   }
 
+  let storageStart = null;
+
+  /**
+   * The storage's start-up, started once. The first drawings of the pack lists wait for it, so no
+   * listing writes library.json while the one-time migration is still moving packs.
+   */
+  function whenStorageReady() {
+    if (!storageStart) storageStart = Promise.resolve().then(() => window.quizStorage.init());
+    return storageStart;
+  }
+
   window.NativeFsStorageDriver = NativeFsStorageDriver;
   window.StorageManager = StorageManager;
   window.packFileUrl = packFileUrl;
+  window.whenStorageReady = whenStorageReady;
   window.quizStorage = new StorageManager(new NativeFsStorageDriver());
 })();
