@@ -52,8 +52,10 @@ test('a built-in clip plays to its end and starts the timer; a stored picture sh
       await app.waitForPage("el.audioPlayer.src.startsWith('blob:')");
       await app.waitForPage("window.__clipEvents.includes('ended')", 30000);
       await app.waitForPage('PresenterTimer.state().timer');
-      assert.deepEqual(await app.eval(`return [window.__clipEvents, el.timerText.textContent, el.audioDuration.textContent,
-        el.audioHint.classList.contains('is-error')];`), [['play', 'ended'], String(await app.eval('return timerSeconds;')), '0:04', false]);
+      // Read in one go: on a loaded machine the timer may already have ticked since it started.
+      assert.deepEqual(await app.eval(`return [window.__clipEvents, el.timerText.textContent === String(timeLeft),
+        timerSeconds === SetupScreen.timerSeconds() && timeLeft > 0 && timeLeft <= timerSeconds, el.audioDuration.textContent,
+        el.audioHint.classList.contains('is-error')];`), [['play', 'ended'], true, true, '0:04', false]);
 
       // A stored pack's picture, its file name holding a space. Every picture decoded ahead is
       // recorded with how its decoding ended.
