@@ -7,7 +7,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { DRAFT_KEY, q, studioBrowser, statusText } = require('./studio-page');
+const { DRAFT_KEY, q, studioBrowser, statusText, recordRowScrolls } = require('./studio-page');
 
 const COUNT = 500;
 const FAR = 480;
@@ -50,14 +50,7 @@ test('a 500-question pack just opened in the studio editor', async (t) => {
   await open({ long: { name: 'Long', author: 'Ann', questions: QUESTIONS } });
 
   await t.test('a save refused for row 481 builds, scrolls to and centres that row and names it', async () => {
-    await page.evaluate(() => {
-      window.__scrolls = [];
-      const original = Element.prototype.scrollIntoView;
-      Element.prototype.scrollIntoView = function (options) {
-        window.__scrolls.push({ index: this.dataset.index, options });
-        return original.call(this, options);
-      };
-    });
+    await recordRowScrolls(page);
     const saved = await page.evaluate(async () => {
       creatorHasUnsavedChanges = false;
       await openCreatorEdit('long');

@@ -91,6 +91,18 @@ function rows(page) {
   })));
 }
 
+/** Records every row scrolled into view (its index and options) in `window.__scrolls`. */
+function recordRowScrolls(page) {
+  return page.evaluate(() => {
+    window.__scrolls = [];
+    const original = Element.prototype.scrollIntoView;
+    Element.prototype.scrollIntoView = function (options) {
+      window.__scrolls.push({ index: this.dataset.index, options });
+      return original.call(this, options);
+    };
+  });
+}
+
 module.exports = {
-  DRAFT_KEY, q, studioBrowser, showStudioLibrary, card, confirmation, answerConfirmation, screen, toastText, statusText, rows,
+  DRAFT_KEY, q, studioBrowser, showStudioLibrary, card, confirmation, answerConfirmation, screen, toastText, statusText, rows, recordRowScrolls,
 };

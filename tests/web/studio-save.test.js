@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { unzipSync, strFromU8 } = require('fflate');
-const { q, studioBrowser, confirmation, answerConfirmation, screen, toastText, statusText } = require('./studio-page');
+const { q, studioBrowser, confirmation, answerConfirmation, screen, toastText, statusText, recordRowScrolls } = require('./studio-page');
 
 const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000' +
   '1f15c4890000000d49444154789c63f8cfc0f01f0005000201ff0a2b7c0000000049454e44ae426082', 'hex');
@@ -152,14 +152,7 @@ test('studio save and export', async (t) => {
   await t.test('a refused row is scrolled into view, smoothly and centred, only on the Questions tab; a bad version takes the focus', async () => {
     const many = 'for (let i = 0; i < 40; i++) creatorRows.push({ ...creatorRows[0], question: "q" + i }); creatorRows[30].answer = ""; renderCreatorRows();';
     await newPack(page, many);
-    await page.evaluate(() => {
-      window.__scrolls = [];
-      const original = Element.prototype.scrollIntoView;
-      Element.prototype.scrollIntoView = function (options) {
-        window.__scrolls.push({ index: this.dataset.index, options });
-        return original.call(this, options);
-      };
-    });
+    await recordRowScrolls(page);
     await save(page);
     assert.deepEqual(await page.evaluate(() => window.__scrolls), [], 'the Details tab is shown');
     await page.click('#tabBtnQuestions');
