@@ -72,9 +72,15 @@ test('row media picked, tested and previewed in the real engine', async () => {
     await pickFor(app, 1, picture);
     assert.deepEqual(await app.eval('return creatorRows.map((r) => r.media);'), ['media/desk-media/tune.wav', 'media/desk-media/spin.gif']);
 
-    // Test Media plays the picked clip through its blob: URL.
+    // Test Media plays the picked clip through its blob: URL. Heard as it plays: on a loaded machine
+    // the 3 s clip can be over before the next look.
+    await app.eval(`window.__testClipPlayed = false;
+      document.addEventListener('timeupdate', (event) => {
+        if (event.target.closest('#mediaPreviewModal') && event.target.currentTime > 0) window.__testClipPlayed = true;
+      }, true);
+      return true;`);
     await click(app, `${row(0)} .creator-test-btn`);
-    await app.waitForPage("(() => { const a = document.querySelector('#mediaPreviewModal audio'); return a && !a.paused && a.currentTime > 0; })()", 30000);
+    await app.waitForPage('window.__testClipPlayed', 60000);
     assert.equal(await app.eval("return document.querySelector('#mediaPreviewModal audio').getAttribute('src') === creatorRows[0]._tempObjectUrl;"), true);
     await click(app, '.media-test-close');
     assert.equal(await app.eval("return document.getElementById('mediaPreviewModal');"), null);
