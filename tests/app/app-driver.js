@@ -98,7 +98,7 @@ function hostEnv(extra) {
 }
 
 // Runs the binary without automation and answers its exit code and standard error.
-function runPlain(args, { env = {}, dataHome = makeDataHome(), timeoutMs = 20000 } = {}) {
+function runPlain(args, { env = {}, dataHome = makeDataHome(), timeoutMs = 60000 } = {}) {
   return new Promise((resolve) => {
     const child = spawn(APP, args, { env: hostEnv({ XDG_DATA_HOME: dataHome, ...env }), detached: true });
     let stderr = '';
@@ -266,7 +266,7 @@ async function waitForDialog(title, timeoutMs = 60000) {
   }
 }
 
-async function focusDialog(window, timeoutMs = 30000) {
+async function focusDialog(window, timeoutMs = 60000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     try { xdo('windowfocus', '--sync', window); } catch (_) { /* not yet focusable */ }

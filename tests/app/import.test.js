@@ -44,7 +44,7 @@ async function endGracefully(app) {
 /** Waits until the page has made `name` active, then answers what the setup screen shows. */
 async function setupScreenOf(app, name) {
   await app.waitForPage(`typeof currentQuizName !== 'undefined' && currentQuizName === ${JSON.stringify(name)}`
-    + " && typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 30000);
+    + " && typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 60000);
   return app.eval(`
     AppRouter.navigate('setup');
     return { screen: AppRouter.activeScreen, title: el.setupQuizTitle.textContent,

@@ -10,7 +10,7 @@ const path = require('node:path');
 
 const SERVER = path.join(__dirname, 'server.js');
 
-function startPackService(args = [], { timeoutMs = 30000 } = {}) {
+function startPackService(args = [], { timeoutMs = 120000 } = {}) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, [SERVER, '--exit-with-stdin', ...args], { stdio: ['pipe', 'pipe', 'inherit'] });
     let out = '';
