@@ -27,6 +27,7 @@ const ROUND_KINDS = ['text', 'image', 'mc', 'music', 'image', 'text', 'mc', 'ima
 const PICTURE = { width: 1920, height: 1080 };
 const CLIP_SECONDS = 20;
 const RIGHT = '\uE014';
+const KINDS = ['text', 'mc', 'image', 'music'];
 
 const SIDES = { after: process.env.NX_APP || APP };
 if (process.env.OTHER_APP) SIDES.before = process.env.OTHER_APP;
@@ -331,6 +332,11 @@ function report(name, presses) {
   const split = ['queued', 'fit', 'media', 'navigate', 'handled', 'frame1', 'rendered'].map((k) => `${k} ${median(presses.map((p) => p[k])).toFixed(1)}`);
   const stepped = presses.filter((p) => p.fitScale !== '1').map((p) => p.fit);
   console.log(`${name}: median ms of each part: ${split.join(', ')}`);
+  for (const kind of KINDS) {
+    const ofKind = presses.filter((p) => p.type === kind);
+    const parts = ['handled', 'frame1', 'rendered', 'ms'].map((k) => `${k} ${median(ofKind.map((p) => p[k])).toFixed(1)}`);
+    console.log(`${name}: arriving at ${kind}, median ms: ${parts.join(', ')}`);
+  }
   console.log(`${name}: the fit of the ${stepped.length} questions drawn smaller: median ${median(stepped).toFixed(1)}, worst ${Math.max(...stepped).toFixed(1)} ms`);
   console.log(`${name}: pictures loaded by the second frame: ${ready} of ${pictures.length}; key to picture painted: median ${ms(median(pictures.map((p) => p.pictureMs)))}, `
     + `95th ${ms(percentile(pictures.map((p) => p.pictureMs), 0.95))}, worst ${ms(Math.max(...pictures.map((p) => p.pictureMs)))} ms`);
@@ -365,7 +371,7 @@ async function main() {
     console.log('|---|---|---|---|---|');
     for (const name of names) {
       console.log(row(`${name}, every question`, presses[name]));
-      for (const kind of ['text', 'mc', 'image', 'music']) console.log(row(`${name}, ${kind}`, presses[name].filter((p) => p.type === kind)));
+      for (const kind of KINDS) console.log(row(`${name}, ${kind}`, presses[name].filter((p) => p.type === kind)));
       console.log(row(`${name}, reference: one line of text changed`, references[name].map((ms) => ({ ms }))));
     }
     for (const name of names) report(name, presses[name]);

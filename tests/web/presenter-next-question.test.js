@@ -2,8 +2,9 @@
 // Moving on to the next question on the real main page in manual mode: the picture loaded and
 // decoded while the question before it is shown is the very one shown next (across a round's end
 // too, and a picture that cannot load shows its box at once); the clip left behind stops, leaves
-// the page and lets go of its URL once the next question is drawn; and Right pressed faster than
-// frames are drawn lands on the right question with its own picture or clip and nothing else.
+// the page and lets go of its URL once the next question is drawn; that media work waits until the
+// new question's second frame has begun, so it holds back neither frame; and Right pressed faster
+// than frames are drawn lands on the right question with its own picture or clip and nothing else.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -143,6 +144,50 @@ async function leaveClip(t, presses) {
   assert.equal(await page.evaluate((blobUrl) => fetch(blobUrl).then(() => 'read', () => 'gone'), url), 'gone');
   assert.deepEqual(pageErrors, []);
 }
+
+test('the clip read, the clip left behind stopped and the next picture loaded wait for the second frame', async (t) => {
+  const { page, pageErrors } = await start(t);
+  await page.evaluate(() => {
+    window.__frames = 0;
+    window.__work = [];
+    const note = (owner, name, what) => {
+      const inner = owner[name];
+      owner[name] = (...args) => {
+        window.__work.push({ what, frame: window.__frames });
+        return inner(...args);
+      };
+    };
+    note(QuestionClip, 'load', 'clip read');
+    note(QuestionClip, 'retire', 'clip stopped');
+    note(PresenterPictures, 'prepare', 'picture ahead');
+  });
+  // From the question before, what must follow Right: [from, settled there first, the work].
+  const cases = [
+    [1, null, ['clip read', 'picture ahead']],
+    [2, () => el.audioPlayer.src.startsWith('blob:') && el.audioPlayer.readyState >= 1, ['clip stopped']],
+  ];
+  for (const [from, settled, expected] of cases) {
+    await page.evaluate((i) => { currentIndex = i; renderQuestion(false); }, from);
+    if (settled) await page.waitForFunction(settled);
+    // Work still waiting from drawing the question before is done before the key.
+    await page.evaluate(() => new Promise((resolve) => NextPaint.after(resolve)));
+    await page.evaluate(() => {
+      window.__work = [];
+      window.__frames = 0;
+      const tick = () => {
+        window.__frames += 1;
+        if (window.__frames < 10) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      pressRight();
+    });
+    await page.waitForFunction((n) => window.__work.length >= n, expected.length);
+    const work = await page.evaluate(() => window.__work);
+    assert.deepEqual(work.map((entry) => entry.what).sort(), [...expected].sort(), `Right from question ${from + 1}`);
+    for (const entry of work) assert.ok(entry.frame >= 2, `Right from question ${from + 1}: ${entry.what} in frame ${entry.frame}`);
+  }
+  assert.deepEqual(pageErrors, []);
+});
 
 test('Right pressed faster than frames are drawn lands on the right question with its own picture or clip', async (t) => {
   const { page, pageErrors, clipSizes } = await start(t);

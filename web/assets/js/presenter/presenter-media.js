@@ -148,8 +148,8 @@ var PresenterMedia = (function () {
 
   /**
    * Ends the clip session: later events of its clip are ignored from now on. The clip stops, its
-   * player goes and its URL is let go of at once, or with `afterPaint` once the next frame is
-   * drawn: stopping a media pipeline can take longer than drawing the next question.
+   * player goes and its URL is let go of at once, or with `afterPaint` once the next question has
+   * been painted: stopping a media pipeline can take longer than drawing the next question.
    */
   function endSession({ afterPaint = false } = {}) {
     const player = audio();
