@@ -3,9 +3,10 @@
 // Each run starts the app (under a display, through WebKitWebDriver as the whole-app tests do)
 // on a fresh data folder whose one pack folder holds a 48 MiB picture (a valid, uncompressed
 // PNG within the pixel limit) and a 48 MiB WAV clip. Once Home is drawn, the page shows the
-// picture in an <img>, then loads the clip as the presenter does (fetch into a Blob), and while
-// each one streams calls nxHost.fs.readTextFile and quizStorage.listQuizzes one after the other
-// until it has arrived. It reports, in the page's clock, each call's round trip (median and
+// picture in an <img>, then loads the clip as the presenter does (fetch into a Blob), then reads
+// the clip's body once more through the response's reader (the scheme's part alone, without the
+// engine's making of a Blob at the end), and while each one streams calls nxHost.fs.readTextFile
+// and quizStorage.listQuizzes one after the other until it has arrived. It reports, in the page's clock, each call's round trip (median and
 // longest) and the time until the media has fully arrived; then the same calls with nothing
 // streaming, the reference.
 // OTHER_APP=/path/to/noggintrix adds a second side, another build (a copy of the binary from
@@ -98,8 +99,16 @@ const TIME_CALLS = `
   const took = { readTextFile: [], listQuizzes: [] };
   const start = performance.now();
   let arrived = false;
-  const media = (kind === 'clip'
-    ? fetch(url).then((response) => response.blob()).then((blob) => blob.size)
+  const readBody = async (response) => {
+    const reader = response.body.getReader();
+    for (let got = 0; ;) {
+      const { value, done } = await reader.read();
+      if (done) return got;
+      got += value.byteLength;
+    }
+  };
+  const media = (kind === 'clip' || kind === 'clip body'
+    ? fetch(url).then((response) => (kind === 'clip' ? response.blob().then((blob) => blob.size) : readBody(response)))
     : new Promise((resolve, reject) => {
       const picture = new Image();
       picture.onload = () => resolve(picture.naturalWidth);
@@ -123,11 +132,13 @@ async function oneRun(program) {
   const media = seed(dataHome);
   const app = await startApp({ dataHome, program });
   try {
+    // On a loaded machine one media load can take longer than the driver's 30 s for a script.
+    await app.command('POST', '/timeouts', { script: 300000 });
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 60000);
     await app.eval('await new Promise((resolve) => setTimeout(resolve, 1500));');
     const result = {};
-    for (const kind of ['picture', 'clip']) {
-      const file = path.join(media, kind === 'clip' ? 'clip.wav' : 'cover.png');
+    for (const kind of ['picture', 'clip', 'clip body']) {
+      const file = path.join(media, kind === 'picture' ? 'cover.png' : 'clip.wav');
       const url = await app.eval('return nxHost.convertFileSrc(arguments[0]);', file);
       result[kind] = await app.eval(TIME_CALLS, url, kind);
     }

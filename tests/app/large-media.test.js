@@ -68,6 +68,8 @@ test('local files: bodies arrive whole, a clip seeks, page calls answer while a 
   const { media, digests } = seed(dataHome);
   const app = await startApp({ dataHome });
   try {
+    // On a loaded machine the large body can take longer than the driver's 30 s for a script.
+    await app.command('POST', '/timeouts', { script: 300000 });
     await app.waitForPage("typeof AppRouter !== 'undefined' && typeof QuestionClip !== 'undefined'", 60000);
     const url = (name) => app.eval('return nxHost.convertFileSrc(arguments[0]);', path.join(media, name));
 

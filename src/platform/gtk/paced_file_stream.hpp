@@ -20,11 +20,11 @@ namespace nx::platform::gtk {
 
 struct PacedStreamLimits {
   std::size_t piece = 512 * 1024;   // read from the file at a time, off the main loop
-  // On a loaded machine the page takes in as little as 1 MiB/s, and a page call's answer waits
-  // behind whatever is not yet taken: 128 KiB keeps that wait short, and is still more than the
-  // page takes in while a mark goes there and back, so the body moves as fast as before.
+  // On a loaded machine the page takes in as little as 1-4 MiB/s, and a page call's answer waits
+  // behind whatever is not yet taken: a quarter of a MiB keeps that wait short. Frequent marks
+  // keep most of it queued while a mark goes there and back, so the body keeps moving.
   std::size_t mark = 32 * 1024;     // handed out between two messages to the page
-  std::size_t window = 128 * 1024;  // handed out and not yet taken, at most
+  std::size_t window = 256 * 1024;  // handed out and not yet taken, at most
 };
 
 // A stream over `file` (from its start) whose pace follows `view`; without a view it is not paced.
