@@ -1,7 +1,12 @@
 #include "platform/gtk/scheme_request.hpp"
 
+#include <gio/gfiledescriptorbased.h>
 #include <gio/gio.h>
 #include <libsoup/soup.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/gtk/paced_file_stream.hpp"
 
 namespace nx::platform::gtk {
 namespace {
@@ -109,12 +114,16 @@ void GtkSchemeRequest::respond_with_file(const std::string& path, std::string_vi
     g_clear_error(&error);
     return;
   }
-  gint64 length = -1;
-  if (GFileInfo* info = g_file_input_stream_query_info(stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr)) {
-    length = g_file_info_get_size(info);
-    g_object_unref(info);
+  // The descriptor is taken over from GIO so that a file that cannot be opened is refused with
+  // GIO's own words, as before.
+  UniqueFd fd(dup(g_file_descriptor_based_get_fd(G_FILE_DESCRIPTOR_BASED(stream.get()))));
+  struct stat info {};
+  if (!fd || fstat(fd.get(), &info) != 0) {
+    refuse("the file cannot be read");
+    return;
   }
-  finish(G_INPUT_STREAM(stream.get()), length, 200, content_type, headers);
+  GObjectPtr<GInputStream> paced(paced_file_stream_new(std::move(fd), webkit_uri_scheme_request_get_web_view(request_.get())));
+  finish(paced.get(), static_cast<gint64>(info.st_size), 200, content_type, headers);
 }
 
 void GtkSchemeRequest::refuse(std::string_view reason) {
