@@ -656,13 +656,15 @@ function startShell() {
   runShellStart('AppRouter', () => typeof AppRouter !== 'undefined' && AppRouter && AppRouter.init());
   runShellStart('HomeService', () => HomeService.init());
   runShellStart('LibraryService', () => LibraryService.init());
-  runShellStart('StudioLibraryService', () => whenStudioFiles().then(() => typeof StudioLibraryService !== 'undefined' && StudioLibraryService && StudioLibraryService.init()));
+  runShellStart('StudioLibraryService', startStudioLibrary);
   runShellStart('CatalogueService', () => typeof CatalogueService !== 'undefined' && CatalogueService && CatalogueService.init());
 }
 
-// The studio library's script is one of the late page files where the page has them.
-function whenStudioFiles() {
-  return typeof LateFiles !== 'undefined' && !LateFiles.isReady() ? LateFiles.load() : Promise.resolve();
+function startStudioLibrary() {
+  const start = () => typeof StudioLibraryService !== 'undefined' && StudioLibraryService && StudioLibraryService.init();
+  // The studio library's script is one of the late page files where the page has them.
+  if (typeof LateFiles !== 'undefined' && !LateFiles.isReady()) return LateFiles.load().then(start);
+  return start();
 }
 
 function runShellStart(name, start) {

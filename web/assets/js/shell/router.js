@@ -6,8 +6,9 @@
 // heading.
 //
 // `navigate` answers false at once when it stops to ask (the navigation then happens later, if
-// the user allows it) or to wait for the late page files a studio screen needs (late-files.js). `navigateAndWait` answers a promise of whether the navigation completed,
-// for callers that must act only once it has really happened.
+// the user allows it) or to wait for the late page files a studio screen needs (late-files.js).
+// `navigateAndWait` answers a promise of whether the navigation completed, for callers that must
+// act only once it has really happened.
 //
 // DialogFocus (loaded before this file) tells whether a dialog holds the keyboard focus.
 // Every collaborator from a later script (editor, theme, lists, catalogue, celebration, audio)
