@@ -18,16 +18,21 @@ const ELSEWHERE = {
   'assets/js/shell/config.js': path.join(BUILD, 'generated/web/assets/js/shell/config.js'),
 };
 
-/** The scripts the page names, in order, and the top-level names each declares. */
+/**
+ * The scripts the page names, in order, and the top-level names each declares; `late` for those
+ * the page loads after Home is drawn (inside its late-files template).
+ */
 function pageScripts() {
   const html = fs.readFileSync(path.join(ROOT, 'web/noggintrix-trivia.html'), 'utf8');
-  return [...html.matchAll(/<script src="([^"]+)"/g)].map(([, src]) => {
+  const lateStart = html.indexOf('<template id="nxLateFiles">');
+  const lateEnd = html.indexOf('</template>', lateStart);
+  return [...html.matchAll(/<script src="([^"]+)"/g)].map(({ 1: src, index }) => {
     const text = fs.readFileSync(ELSEWHERE[src] || path.join(ROOT, 'web', src), 'utf8');
     const names = [
       ...[...text.matchAll(/^(?:var|let|const|class|function\*?|async function)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]),
       ...[...text.matchAll(/^window\.([A-Za-z_$][\w$]*)\s*=/gm)].map((m) => m[1]),
     ];
-    return { src, names: [...new Set(names)] };
+    return { src, names: [...new Set(names)], late: lateStart >= 0 && index > lateStart && index < lateEnd };
   });
 }
 
@@ -40,34 +45,51 @@ const LATER_RUN_SCREENS = ['break', 'answers', 'scoreEntry', 'final', 'welcome',
 // errors and rejections are "CONSOLE JS ERROR" lines, console.error "CONSOLE ERROR" lines.
 const pageErrors = (stderr) => stderr.split('\n').filter((line) => /CONSOLE (JS )?ERROR/.test(line));
 
+// In the page: the names of the given scripts that are not defined.
+const MISSING_NAMES = `
+  const missing = [];
+  for (const { src, names } of arguments[0]) {
+    for (const name of names) {
+      let kind;
+      try {
+        kind = (0, eval)('typeof ' + name);
+      } catch (err) {
+        kind = String(err);
+      }
+      if (kind === 'undefined' || kind.includes('Error')) missing.push(src + ': ' + name + ' (' + kind + ')');
+    }
+  }
+  return missing;`;
+
+// In the page: clicks each sidebar link in turn and answers the screen each click ended on. A
+// screen whose files load late is reached once its road has waited for them; when the start-up's
+// own navigation to Home comes in between, the link is clicked again, as a person would.
+const CLICK_SIDEBAR = `
+  const nextNavigation = () => new Promise((resolve) => {
+    window.addEventListener('app-navigated', (event) => resolve(event.detail), { once: true });
+  });
+  const shown = [];
+  for (const screen of arguments[0]) {
+    for (let tries = 0; tries < 3; tries++) {
+      const arrived = nextNavigation();
+      document.querySelector('.nav-item[data-route="' + screen + '"]').click();
+      if (await arrived === screen) break;
+    }
+    shown.push(AppRouter.activeScreen);
+  }
+  return shown;`;
+
 test('right after start every page-wide name of the page scripts is there and every screen shows', async () => {
   const scripts = pageScripts();
   assert.ok(scripts.length > 40 && scripts.filter((s) => s.names.length > 0).length > 40, 'the page scripts were read');
+  assert.ok(scripts.some((s) => s.late) && scripts.some((s) => !s.late), 'the late scripts were told apart');
   const app = await startApp({ env: { NX_CONSOLE_TO_STDOUT: '1' } });
   try {
     // startApp answers once the document is complete: the start-up itself may still be running.
-    const seen = await app.eval(`
-      const [scripts, sidebar] = arguments;
-      const missing = [];
-      for (const { src, names } of scripts) {
-        for (const name of names) {
-          let kind;
-          try {
-            kind = (0, eval)('typeof ' + name);
-          } catch (err) {
-            kind = String(err);
-          }
-          if (kind === 'undefined' || kind.includes('Error')) missing.push(src + ': ' + name + ' (' + kind + ')');
-        }
-      }
-      const shown = [];
-      for (const screen of sidebar) {
-        document.querySelector('.nav-item[data-route="' + screen + '"]').click();
-        shown.push(AppRouter.activeScreen);
-      }
-      return { missing, shown };`, scripts, SIDEBAR);
-    assert.deepEqual(seen.missing, []);
-    assert.deepEqual(seen.shown, SIDEBAR);
+    assert.deepEqual(await app.eval(MISSING_NAMES, scripts.filter((s) => !s.late)), []);
+    assert.deepEqual(await app.eval(CLICK_SIDEBAR, SIDEBAR), SIDEBAR);
+    // The studio's road has brought the late scripts in.
+    assert.deepEqual(await app.eval(MISSING_NAMES, scripts.filter((s) => s.late)), []);
 
     // The start-up ends by showing Home: what follows waits for that, so it is not sent back there.
     await app.waitForPage("performance.getEntriesByName('nx-started').length > 0");
@@ -91,6 +113,37 @@ test('right after start every page-wide name of the page scripts is there and ev
       return shown;`, LATER_RUN_SCREENS);
     assert.deepEqual(later, LATER_RUN_SCREENS);
     // Every message a screen's first showing causes is in before the page answers once more.
+    await app.eval('await new Promise((resolve) => setTimeout(resolve, 0));');
+    assert.deepEqual(pageErrors(app.stderr), []);
+  } finally {
+    await app.close();
+  }
+});
+
+test('the studio asked for as soon as the start-up has shown Home opens, and works', async (t) => {
+  const app = await startApp({ env: { NX_CONSOLE_TO_STDOUT: '1' } });
+  try {
+    // The click comes right after the start-up's own navigation to Home, or at once when the driver
+    // gets in later; the late files may or may not be in by then (the test of the page with those
+    // files held back, tests/web/late-files.test.js, takes that road before them every time).
+    await app.eval(`
+      const click = () => {
+        window.__lateFilesInAtClick = LateFiles.isReady();
+        document.querySelector('.nav-item[data-route="studioLibrary"]').click();
+      };
+      if (performance.getEntriesByName('nx-started').length > 0) {
+        click();
+      } else {
+        window.addEventListener('app-navigated', (event) => {
+          if (event.detail === 'home') queueMicrotask(click);
+        }, { once: true });
+      }`);
+    await app.waitForPage("AppRouter.activeScreen === 'studioLibrary'");
+    t.diagnostic(`late files in at the click: ${await app.eval('return window.__lateFilesInAtClick;')}`);
+    await app.eval("document.getElementById('studioCreatePackBtn').click();");
+    await app.waitForPage("AppRouter.activeScreen === 'creator'");
+    await app.eval("document.getElementById('creatorAddQuestion').click();");
+    await app.waitForPage("document.querySelectorAll('#creatorQuestionList .creator-row-card').length > 0");
     await app.eval('await new Promise((resolve) => setTimeout(resolve, 0));');
     assert.deepEqual(pageErrors(app.stderr), []);
   } finally {

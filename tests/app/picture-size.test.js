@@ -82,7 +82,7 @@ test('install, studio pick and stored file: a picture too large to decode is ref
     assert.deepEqual(fs.readdirSync(path.join(appData, 'quizzes')), []);
 
     // The studio's picker: a toast, and the row keeps its media.
-    await app.eval("AppRouter.navigate('studioLibrary'); return true;");
+    await app.eval("await AppRouter.navigateAndWait('studioLibrary'); return true;");
     await app.eval("document.getElementById('studioCreatePackBtn').click(); return true;");
     await app.waitForPage("AppRouter.activeScreen === 'creator'", 30000);
     await app.eval(`

@@ -55,7 +55,7 @@ test('row media picked, tested and previewed in the real engine', async () => {
   const app = await startApp();
   try {
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'");
-    await app.eval("AppRouter.navigate('studioLibrary'); return true;");
+    await app.eval("await AppRouter.navigateAndWait('studioLibrary'); return true;");
     await click(app, '#studioCreatePackBtn');
     await app.waitForPage("AppRouter.activeScreen === 'creator'", 30000);
     await app.eval(`

@@ -35,6 +35,7 @@ test('create, save, export through the save dialog, delete, install the file: th
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 30000);
     await app.eval(`
       const bytes = (hex) => new Uint8Array(hex.match(/../g).map((h) => parseInt(h, 16)));
+      await whenLateScriptsReady();
       await openCreatorNew();
       const set = (id, value) => { document.getElementById(id).value = value; };
       set('creatorQuizName', 'Desk Export');
@@ -100,6 +101,7 @@ test('a picked picture keeps its name: saved twice, a failed save and its retry,
   try {
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 30000);
     await app.eval(`
+      await whenLateScriptsReady();
       await openCreatorNew();
       document.getElementById('creatorQuizName').value = 'Names';
       document.getElementById('creatorPackId').value = 'names';

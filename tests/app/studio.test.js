@@ -39,7 +39,7 @@ test('a new pack with two questions and a picked cover; leaving asks, staying ke
   const app = await startApp();
   try {
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'");
-    await app.eval("AppRouter.navigate('studioLibrary'); return true;");
+    await app.eval("await AppRouter.navigateAndWait('studioLibrary'); return true;");
     await click(app, '#studioCreatePackBtn');
     await waitFor(app, "AppRouter.activeScreen === 'creator'", 'the editor opens');
     await app.eval(`
@@ -111,6 +111,8 @@ test('line breaks of a stored pack and of a CSV file loaded to edit survive the 
   try {
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'");
     await app.eval(`await quizStorage.saveQuiz('lines', { name: 'Lines', author: 'Ann', questions: arguments[0] });
+      // The studio's files load after Home is drawn.
+      await whenLateScriptsReady();
       await openCreatorEdit('lines');
       switchCreatorTab('questions');
       return true;`, stored);

@@ -26,7 +26,7 @@ async function startBrowser(options = {}) {
 /**
  * Loads the main page afresh. `storage` replaces the page's key-value store first
  * (key -> text; null removes nothing else); `colorScheme` sets the system preference;
- * `waitForHome` (default true) waits until the start-up has shown Home.
+ * `waitForHome` (default true) waits until the start-up has shown Home and the late page files are in.
  */
 async function openMainPage(page, { storage = {}, colorScheme = 'light', waitForHome = true } = {}) {
   await page.emulateMedia({ colorScheme });
@@ -36,7 +36,10 @@ async function openMainPage(page, { storage = {}, colorScheme = 'light', waitFor
     for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
   }, storage);
   await page.goto(MAIN_PAGE);
-  if (waitForHome) await page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home');
+  if (!waitForHome) return;
+  await page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home');
+  // The studio's and the printing's files load once Home is drawn; the tests of those parts start from there.
+  await page.evaluate(() => whenLateScriptsReady());
 }
 
 /** Counts `app-navigated` events from now on into window.__navigated. */

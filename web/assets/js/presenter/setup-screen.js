@@ -9,7 +9,7 @@
 //
 // Page-wide name: SetupScreen (bind, unbind, progressionMode, timerSeconds, splashSeconds).
 
-/* global el, AppRouter, currentQuizName, updateTheme, printDynamicAnswerSheets */
+/* global el, AppRouter, currentQuizName, updateTheme, printDynamicAnswerSheets, whenLateScriptsReady */
 
 var SetupScreen = (function () {
   const TIMER_MODE = 'timer';
@@ -57,10 +57,16 @@ var SetupScreen = (function () {
     AppRouter.navigate('welcome');
   }
 
+  // The printing is one of the late page files (late-files.js) where the page has them.
+  function printingReady() {
+    return typeof whenLateScriptsReady === 'function' ? whenLateScriptsReady() : Promise.resolve();
+  }
+
   function printSheets() {
-    if (typeof printDynamicAnswerSheets === 'function') {
-      Promise.resolve().then(printDynamicAnswerSheets).catch((err) => console.error('Printing the answer sheets failed:', err));
-    }
+    printingReady().then(() => {
+      if (typeof printDynamicAnswerSheets === 'function') return printDynamicAnswerSheets();
+      return undefined;
+    }).catch((err) => console.error('Printing the answer sheets failed:', err));
   }
 
   function onThemeChoice() {

@@ -527,6 +527,8 @@ function markHomeDrawn(grid) {
       if (typeof performance !== 'undefined' && performance.mark) performance.mark('nx-home-drawn');
       const handlers = window.webkit && window.webkit.messageHandlers;
       if (handlers && handlers.nxtrace) handlers.nxtrace.postMessage('home-drawn');
+      // What Home does not need loads now, unless a road to it has already asked for it.
+      if (typeof LateFiles !== 'undefined') LateFiles.load().catch((err) => console.error('The late page files could not be loaded:', err));
     }));
   });
 }
@@ -654,8 +656,15 @@ function startShell() {
   runShellStart('AppRouter', () => typeof AppRouter !== 'undefined' && AppRouter && AppRouter.init());
   runShellStart('HomeService', () => HomeService.init());
   runShellStart('LibraryService', () => LibraryService.init());
-  runShellStart('StudioLibraryService', () => typeof StudioLibraryService !== 'undefined' && StudioLibraryService && StudioLibraryService.init());
+  runShellStart('StudioLibraryService', startStudioLibrary);
   runShellStart('CatalogueService', () => typeof CatalogueService !== 'undefined' && CatalogueService && CatalogueService.init());
+}
+
+function startStudioLibrary() {
+  const start = () => typeof StudioLibraryService !== 'undefined' && StudioLibraryService && StudioLibraryService.init();
+  // The studio library's script is one of the late page files where the page has them.
+  if (typeof LateFiles !== 'undefined' && !LateFiles.isReady()) return LateFiles.load().then(start);
+  return start();
 }
 
 function runShellStart(name, start) {

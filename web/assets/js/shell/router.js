@@ -6,8 +6,9 @@
 // heading.
 //
 // `navigate` answers false at once when it stops to ask (the navigation then happens later, if
-// the user allows it). `navigateAndWait` answers a promise of whether the navigation completed,
-// for callers that must act only once it has really happened.
+// the user allows it) or to wait for the late page files a studio screen needs (late-files.js).
+// `navigateAndWait` answers a promise of whether the navigation completed, for callers that must
+// act only once it has really happened.
 //
 // DialogFocus (loaded before this file) tells whether a dialog holds the keyboard focus.
 // Every collaborator from a later script (editor, theme, lists, catalogue, celebration, audio)
@@ -20,6 +21,8 @@ var AppRouter = (function () {
   // Screens without the sidebar and with the top bar.
   const PRESENTATION_SCREENS = ['setup', ...ACTIVE_QUIZ_SCREENS];
   const NAVIGATED_EVENT = 'app-navigated';
+  // Screens drawn by the late page files (late-files.js): a road to them waits for those files.
+  const LATE_SCREENS = ['studioLibrary', 'creator'];
 
   const UNSAVED_QUESTION = {
     title: 'Unsaved quiz changes',
@@ -32,10 +35,12 @@ var AppRouter = (function () {
   };
 
   let initialised = false;
+  // Counts navigations, so one that waited for the late files yields to any asked for meanwhile.
+  let navigationCount = 0;
 
   // Page-globals of later scripts, read by name when used: they may not exist yet (or at all),
   // and a top-level let/const of another script is reachable only as a bare name.
-  /* global DialogFocus, isPreviewMode, CreatorUnsavedChanges, updateTheme, Fireworks, HomeService, LibraryService,
+  /* global DialogFocus, LateFiles, showToast, isPreviewMode, CreatorUnsavedChanges, updateTheme, Fireworks, HomeService, LibraryService,
      StudioLibraryService, CatalogueService, AppearanceService, showNoggintrixConfirm */
   const PAGE_GLOBALS = {
     isPreviewMode: () => (typeof isPreviewMode === 'undefined' ? undefined : isPreviewMode),
@@ -47,6 +52,7 @@ var AppRouter = (function () {
     StudioLibraryService: () => (typeof StudioLibraryService === 'undefined' ? undefined : StudioLibraryService),
     CatalogueService: () => (typeof CatalogueService === 'undefined' ? undefined : CatalogueService),
     AppearanceService: () => (typeof AppearanceService === 'undefined' ? undefined : AppearanceService),
+    showToast: () => (typeof showToast === 'undefined' ? undefined : showToast),
   };
 
   function pageGlobal(name) {
@@ -113,8 +119,24 @@ var AppRouter = (function () {
     });
   }
 
+  function lateFilesMissing(screenName) {
+    return LATE_SCREENS.includes(screenName) && typeof LateFiles !== 'undefined' && !LateFiles.isReady();
+  }
+
+  /** The navigation once the late files are in, unless another navigation was asked for meanwhile. */
+  function routeAfterLateFiles(screenName, skipScroll) {
+    const count = navigationCount;
+    return LateFiles.load().then(() => count === navigationCount && route(screenName, skipScroll), (err) => {
+      console.error('The late page files could not be loaded:', err);
+      const call = pageGlobal('showToast');
+      if (typeof call === 'function') call(`This screen could not be opened: ${err.message}`);
+      return false;
+    });
+  }
+
   /** Runs the navigation: true when it completed at once, else a promise of whether it completed. */
   function route(screenName, skipScroll) {
+    if (lateFilesMissing(screenName)) return routeAfterLateFiles(screenName, skipScroll);
     const from = router.activeScreen;
     if (leavingUnsavedEdits(from, screenName)) {
       return ask(UNSAVED_QUESTION).then((leave) => {
@@ -236,12 +258,14 @@ var AppRouter = (function () {
     /** Answers false when it stopped to ask a question, otherwise nothing. */
     navigate(screenName, skipScroll = false) {
       if (!isScreen(screenName)) return undefined;
+      navigationCount += 1;
       return route(screenName, skipScroll === true) === true ? undefined : false;
     },
 
     /** A promise of true once the navigation has completed, false when it was declined. */
     navigateAndWait(screenName, skipScroll = false) {
       if (!isScreen(screenName)) return Promise.resolve(false);
+      navigationCount += 1;
       return Promise.resolve(route(screenName, skipScroll === true));
     },
 

@@ -437,4 +437,8 @@ var openCreatorEdit = StudioEditor.openCreatorEdit;
 var openCreatorCopy = StudioEditor.openCreatorCopy;
 var switchCreatorTab = StudioEditor.switchCreatorTab;
 
-if (typeof document !== 'undefined') document.addEventListener('DOMContentLoaded', () => StudioEditor.bind());
+// Loaded with the page, or later (late-files.js) when the document is already in.
+if (typeof document !== 'undefined') {
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', () => StudioEditor.bind());
+  else if (typeof LateFiles !== 'undefined') LateFiles.afterLoad(() => StudioEditor.bind());
+}

@@ -289,4 +289,8 @@ var StudioMedia = (function () {
 
 var showMediaModal = StudioMedia.showMediaModal;
 
-if (typeof document !== 'undefined') document.addEventListener('DOMContentLoaded', () => StudioMedia.bind());
+// Loaded with the page, or later (late-files.js) when the document is already in.
+if (typeof document !== 'undefined') {
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', () => StudioMedia.bind());
+  else if (typeof LateFiles !== 'undefined') LateFiles.afterLoad(() => StudioMedia.bind());
+}

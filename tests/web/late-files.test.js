@@ -1,0 +1,127 @@
+'use strict';
+// The studio's and the printing's files load after Home is drawn (assets/js/shell/late-files.js).
+// Here they are held back by the test server until released, so each road to them is taken
+// before they are in: the road must wait for them and then arrive, with nothing lost or thrown.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startBrowser, MAIN_PAGE } = require('./main-page');
+const { ORIGIN, BLANK_PAGE } = require('./chromium');
+
+const HELD = ['assets/js/studio/studio-library.js', 'assets/js/print/print-sheets.js'];
+
+/** Holds the late files' responses until `release()`; the page is on Home with them still out. */
+async function openWithLateFilesHeld(env) {
+  const held = [];
+  let released = false;
+  for (const file of HELD) {
+    await env.page.route(`**/${file}`, (route) => (released ? route.fallback() : held.push(route)));
+  }
+  await env.page.goto(ORIGIN + BLANK_PAGE);
+  await env.page.evaluate(() => localStorage.clear());
+  // Files added to the document before its load event hold that event back while they are out.
+  await env.page.goto(MAIN_PAGE, { waitUntil: 'domcontentloaded' });
+  await env.page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home');
+  // Home drawn starts the late load; the held files keep it from ending.
+  await env.page.waitForFunction(() => performance.getEntriesByName('nx-home-drawn').length > 0);
+  return {
+    async release() {
+      released = true;
+      for (const route of held.splice(0)) await route.fallback();
+      await env.page.evaluate(() => whenLateScriptsReady());
+    },
+    async close() {
+      released = true;
+      for (const route of held.splice(0)) await route.fallback().catch(() => {});
+      await env.page.unrouteAll({ behavior: 'ignoreErrors' });
+    },
+  };
+}
+
+const STUDIO_ROADS = [
+  { road: 'the sidebar link', take: "document.querySelector('.nav-item[data-route=\"studioLibrary\"]').click()" },
+  { road: "Home's studio tile", take: "document.getElementById('tileStudio').click()" },
+  { road: 'the router', take: "window.__answer = AppRouter.navigate('studioLibrary')" },
+];
+
+test('a road to the studio taken before its files are in waits for them, then shows the studio', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+
+  for (const { road, take } of STUDIO_ROADS) {
+    const late = await openWithLateFilesHeld(env);
+    try {
+      const before = await page.evaluate((script) => {
+        const ready = LateFiles.isReady();
+        (0, eval)(script);
+        return { ready, screen: AppRouter.activeScreen, studio: typeof StudioLibraryService };
+      }, take);
+      assert.deepEqual(before, { ready: false, screen: 'home', studio: 'undefined' }, road);
+
+      await late.release();
+      await page.waitForFunction(() => AppRouter.activeScreen === 'studioLibrary');
+      const after = await page.evaluate(() => ({
+        shown: !document.getElementById('studioLibraryScreen').hidden && document.getElementById('homeScreen').hidden,
+        // The studio's sheet is in: its heading buttons wrap, which only that sheet asks for.
+        sheet: getComputedStyle(document.querySelector('#studioLibraryScreen .screen-heading-actions')).flexWrap,
+        answer: window.__answer === undefined ? 'none' : window.__answer,
+      }));
+      assert.deepEqual(after, { shown: true, sheet: 'wrap', answer: road === 'the router' ? false : 'none' }, road);
+      // The studio library's start ran: its create button opens the editor.
+      await page.evaluate(() => document.getElementById('studioCreatePackBtn').click());
+      await page.waitForFunction(() => AppRouter.activeScreen === 'creator');
+    } finally {
+      await late.close();
+    }
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+test('a navigation asked for while the studio waits for its files wins over it', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+  const late = await openWithLateFilesHeld(env);
+  try {
+    const waited = await page.evaluate(() => {
+      const studio = AppRouter.navigateAndWait('studioLibrary');
+      AppRouter.navigate('library');
+      window.__studio = studio;
+      return AppRouter.activeScreen;
+    });
+    assert.equal(waited, 'library');
+    await late.release();
+    assert.equal(await page.evaluate(() => window.__studio), false);
+    assert.equal(await page.evaluate(() => AppRouter.activeScreen), 'library');
+  } finally {
+    await late.close();
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+test('the answer sheets asked for before the printing is in open once it is', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page, host } = env;
+  const late = await openWithLateFilesHeld(env);
+  try {
+    await page.evaluate(async () => {
+      await AppRouter.navigateAndWait('setup');
+      document.getElementById('printSheetsBtn').click();
+    });
+    assert.equal(await page.evaluate(() => typeof printDynamicAnswerSheets), 'undefined');
+    await late.release();
+    await page.waitForFunction(() => typeof printDynamicAnswerSheets === 'function');
+    // The click's print ran once the file was in: the sheets' window is asked for.
+    for (let i = 0; !host.calls.some((c) => c.op === 'window.create'); i++) {
+      assert.ok(i < 600, 'the answer sheets window was never asked for');
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    }
+    const created = host.calls.filter((c) => c.op === 'window.create').map((c) => c.args[0]);
+    assert.deepEqual(created, ['print-preview']);
+  } finally {
+    await late.close();
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
