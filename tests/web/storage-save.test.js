@@ -266,7 +266,7 @@ test('media copy from another pack', async (t) => {
   await t.test('a failed copy fails the save with its own error, whatever the picked files read meanwhile', async (t) => {
     const { host, storage } = await started(t);
     writeStoredPack(host, 'src', { name: 'S', questions: [] }, { 'a.png': 'src a' });
-    host.inject('fs.readFile', { match: 'quizzes/src/media/a.png', error: 'disk gone (os error 5)' });
+    host.inject('fs.copyFile', { match: 'quizzes/src/media/a.png', error: 'disk gone (os error 5)' });
     const unreadable = { name: 'u.png' };
     await assert.rejects(storage.saveQuiz('copy', { name: 'C', _copyMediaFromQuizId: 'src',
       questions: [question(1, 'media/a.png'), question(1, '', { _tempFile: unreadable })] }), (e) => e === 'disk gone (os error 5)');

@@ -200,7 +200,7 @@ var savePackToFolder = (function () {
         continue;
       }
       copies.push(async () => {
-        await api.writeFile(target, await api.readFile(`${from}/${item.name}`));
+        await api.copyFile(`${from}/${item.name}`, target);
         present.push(prefix + item.name);
       });
     }
