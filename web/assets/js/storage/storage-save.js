@@ -146,12 +146,12 @@ var savePackToFolder = (function () {
       this.reads[i].catch(() => {});
     }
 
-    /** The bytes of the i-th picked file; the next read starts. */
-    take(i) {
-      const read = this.reads[i];
+    /** The bytes of the i-th picked file; once they are in, the next read starts. */
+    async take(i) {
+      const bytes = await this.reads[i];
       this.reads[i] = null;
       this.start(i + READS_AHEAD);
-      return read;
+      return bytes;
     }
   }
 
