@@ -217,55 +217,79 @@ function timedMs(run) {
   return Number(process.hrtime.bigint() - t0) / 1e6;
 }
 
-/** The studio's save and move of a big pack in the real app against `cp -r` of its media. */
+// Runs in the page: builds a new pack whose rows pick the files read into window.__picked, saves
+// it, then moves it to another Pack ID; answers both times.
+const SAVE_AND_MOVE = `
+  const total = arguments[0];
+  const id = 'bench-' + arguments[1];
+  creatorHasUnsavedChanges = false;
+  await openCreatorNew();
+  document.getElementById('creatorQuizName').value = 'Bench Save';
+  document.getElementById('creatorPackId').value = id;
+  creatorRows = [];
+  for (let n = 0; n < total; n++) {
+    const file = window.__picked[n];
+    const type = !file ? 'text' : file.name.endsWith('.png') ? 'image' : 'music';
+    creatorRows.push({ round: 1 + Math.floor(n / 20), type, category: 'General', question: 'Question ' + n, answer: 'Answer ' + n,
+      media: '', options: { A: '', B: '', C: '', D: '' }, ...(file ? { _tempFile: file } : {}) });
+  }
+  let t0 = performance.now();
+  if (!(await finalizeCreatorQuiz(false))) throw new Error(document.getElementById('creatorDraftStatusText').textContent);
+  const save = performance.now() - t0;
+  await openCreatorEdit(id);
+  document.getElementById('creatorPackId').value = id + '-moved';
+  t0 = performance.now();
+  if (!(await finalizeCreatorQuiz(false))) throw new Error(document.getElementById('creatorDraftStatusText').textContent);
+  const move = performance.now() - t0;
+  await quizStorage.deleteQuiz(id + '-moved');
+  return { save, move };`;
+
+/**
+ * The studio's save and move of a big pack in the real app against `cp -r` of its media. With
+ * NX_APP_BEFORE the program built from the code before runs too, each program with its own data
+ * folder, in turn with this build's.
+ */
 async function saveFigures() {
-  const { startApp } = require('../../tests/app/app-driver.js');
+  const { startApp, APP } = require('../../tests/app/app-driver.js');
+  const programs = [['after', APP]];
+  if (process.env.NX_APP_BEFORE) programs.unshift(['before', process.env.NX_APP_BEFORE]);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-studio-save-'));
-  const dataHome = path.join(work, 'home');
-  const dataDir = path.join(dataHome, 'com.noggintrix.trivia');
-  const sourceDir = path.join(dataDir, 'bench-src');
-  const names = writeSources(sourceDir);
-  const app = await startApp({ dataHome });
-  const t = { save: [], move: [], cp: [], cpSync: [] };
+  const apps = [];
+  const t = { cp: [], cpSync: [] };
+  let names = [];
+  let sourceDir = '';
   const loadAverage = () => os.loadavg().map((n) => n.toFixed(1)).join(' ');
   let load = `${loadAverage()} at the start`;
   try {
-    await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 60000);
-    // The picked files, read once into the page (not timed).
-    await app.eval(`
-      window.__picked = [];
-      for (const name of arguments[0]) {
-        const bytes = await nxHost.fs.readFile('bench-src/' + name, { base: 'appLocalData' });
-        window.__picked.push(new File([bytes], name));
+    for (const [label, program] of programs) {
+      const dataHome = path.join(work, `home-${label}`);
+      const dataDir = path.join(dataHome, APP_ID);
+      // The same random bytes for every program: the first one's sources are copied.
+      if (sourceDir === '') {
+        sourceDir = path.join(dataDir, 'bench-src');
+        names = writeSources(sourceDir);
+      } else {
+        fs.cpSync(sourceDir, path.join(dataDir, 'bench-src'), { recursive: true });
       }
-      return true;`, names);
-    for (let i = 0; i < RUNS; i++) {
-      const timing = await app.eval(`
-        const total = arguments[0];
-        const id = 'bench-' + arguments[1];
-        creatorHasUnsavedChanges = false;
-        await openCreatorNew();
-        document.getElementById('creatorQuizName').value = 'Bench Save';
-        document.getElementById('creatorPackId').value = id;
-        creatorRows = [];
-        for (let n = 0; n < total; n++) {
-          const file = window.__picked[n];
-          const type = !file ? 'text' : file.name.endsWith('.png') ? 'image' : 'music';
-          creatorRows.push({ round: 1 + Math.floor(n / 20), type, category: 'General', question: 'Question ' + n, answer: 'Answer ' + n,
-            media: '', options: { A: '', B: '', C: '', D: '' }, ...(file ? { _tempFile: file } : {}) });
+      const app = await startApp({ program, dataHome });
+      apps.push({ label, app });
+      t[label] = { save: [], move: [] };
+      await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 60000);
+      // The picked files, read once into the page (not timed).
+      await app.eval(`
+        window.__picked = [];
+        for (const name of arguments[0]) {
+          const bytes = await nxHost.fs.readFile('bench-src/' + name, { base: 'appLocalData' });
+          window.__picked.push(new File([bytes], name));
         }
-        let t0 = performance.now();
-        if (!(await finalizeCreatorQuiz(false))) throw new Error(document.getElementById('creatorDraftStatusText').textContent);
-        const save = performance.now() - t0;
-        await openCreatorEdit(id);
-        document.getElementById('creatorPackId').value = id + '-moved';
-        t0 = performance.now();
-        if (!(await finalizeCreatorQuiz(false))) throw new Error(document.getElementById('creatorDraftStatusText').textContent);
-        const move = performance.now() - t0;
-        await quizStorage.deleteQuiz(id + '-moved');
-        return { save, move };`, SAVE_QUESTIONS, i);
-      t.save.push(timing.save);
-      t.move.push(timing.move);
+        return true;`, names);
+    }
+    for (let i = 0; i < RUNS; i++) {
+      for (const { label, app } of apps) {
+        const timing = await app.eval(SAVE_AND_MOVE, SAVE_QUESTIONS, i);
+        t[label].save.push(timing.save);
+        t[label].move.push(timing.move);
+      }
       const copy = path.join(work, `copy-${i}`);
       t.cp.push(timedMs(() => execFileSync('cp', ['-r', sourceDir, copy], { stdio: 'inherit' })));
       fs.rmSync(copy, { recursive: true, force: true });
@@ -278,18 +302,21 @@ async function saveFigures() {
     }
     load += `, ${loadAverage()} at the end`;
   } finally {
-    await app.close();
+    for (const { app } of apps) await app.close();
     fs.rmSync(work, { recursive: true, force: true });
   }
   const cp = median(t.cp);
   const cpSync = median(t.cpSync);
-  console.log(`in the app: ${SAVE_QUESTIONS} questions, ${SAVE_FILES} picked files of ${SAVE_MIB} MiB in all; median of ${RUNS}; load ${load}`);
-  console.log('| operation | app ms | cp -r ms | app / cp | cp -r + sync ms | app / (cp + sync) | target |');
-  console.log('|---|---|---|---|---|---|---|');
+  console.log(`in the app: ${SAVE_QUESTIONS} questions, ${SAVE_FILES} picked files of ${SAVE_MIB} MiB in all; median of ${RUNS}`
+    + `${apps.length > 1 ? ', interleaved' : ''}; load ${load}`);
+  console.log('| operation | program | app ms | cp -r ms | app / cp | cp -r + sync ms | app / (cp + sync) | target |');
+  console.log('|---|---|---|---|---|---|---|---|');
   for (const [label, key] of [['save (picked files written)', 'save'], ['move (changed Pack ID: media copied, old pack deleted)', 'move']]) {
-    const app = median(t[key]);
-    console.log(`| ${label} | ${app.toFixed(0)} | ${cp.toFixed(0)} | ${(app / cp).toFixed(2)} | ${cpSync.toFixed(0)} | ${(app / cpSync).toFixed(2)} `
-      + `| ≤ ${SAVE_TARGET_RATIO}x (cp + sync) |`);
+    for (const { label: program } of apps) {
+      const app = median(t[program][key]);
+      console.log(`| ${label} | ${program} | ${app.toFixed(0)} | ${cp.toFixed(0)} | ${(app / cp).toFixed(2)} | ${cpSync.toFixed(0)} `
+        + `| ${(app / cpSync).toFixed(2)} | ≤ ${SAVE_TARGET_RATIO}x (cp + sync) |`);
+    }
   }
 }
 

@@ -207,6 +207,7 @@
       if (options && 'newBase' in options) args.newBase = options.newBase;
       return fileCall('fs.rename', args);
     },
+    copyFile: (fromPath, toPath, options) => fileCall('fs.copyFile', withBase({ fromPath, toPath }, options)),
     readDir: (path, options) => fileCall('fs.readDir', withBase({ path }, options)),
   });
 

@@ -128,6 +128,55 @@ Result<void> write_durably(const fs::path& real, std::string_view bytes) {
   return {};
 }
 
+namespace {
+
+// Appends the rest of `in` to `out` without the bytes passing through this process where the
+// kernel can; other file systems are copied through a buffer.
+Result<void> copy_bytes(int in, int out) {
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    if (n == 0) return {};
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return fail(errno_text(errno));
+    break;
+  }
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno_text(errno));
+    if (n == 0) return {};
+    std::size_t done = 0;
+    while (done < static_cast<std::size_t>(n)) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n) - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return fail(errno_text(errno));
+      done += static_cast<std::size_t>(w);
+    }
+  }
+}
+
+Result<void> copy_durably(const fs::path& from, const fs::path& to) {
+  struct stat st {};
+  const auto opened = open_readable(from, st);
+  if (!opened) return fail(opened.error());
+  Fd in(*opened);
+  // Opening the source itself for writing would empty it before a byte is read.
+  struct stat there {};
+  const bool exists = ::stat(to.c_str(), &there) == 0;
+  if (exists && there.st_dev == st.st_dev && there.st_ino == st.st_ino) return fail("the source and the destination are the same file");
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (out.get() < 0) return fail(errno_text(errno));
+  if (auto copied = copy_bytes(in.get(), out.get()); !copied) return copied;
+  if (auto synced = sync_fd(out.get()); !synced) return synced;
+  if (out.close() != 0) return fail(errno_text(errno));
+  if (!exists) return flush_folder(to.parent_path());
+  return {};
+}
+
+}  // namespace
+
 Reply exists(const fs::path& real) {
   std::error_code ec;
   return Reply::value(fs::exists(real, ec));
@@ -213,6 +262,14 @@ Reply rename(const fs::path& from, const std::string& shown_from, const fs::path
   if (auto flushed = flush_folder(to.parent_path()); !flushed) return failed(flushed.error());
   if (from.parent_path() != to.parent_path()) {
     if (auto flushed = flush_folder(from.parent_path()); !flushed) return failed(flushed.error());
+  }
+  return Reply::value(nullptr);
+}
+
+Reply copy_file(const fs::path& from, const std::string& shown_from, const fs::path& to, const std::string& shown_to) {
+  if (auto copied = copy_durably(from, to); !copied) {
+    return Reply::error("failed to copy file from path: " + shown_from + " to path: " + shown_to + " with error: " +
+                        copied.error());
   }
   return Reply::value(nullptr);
 }

@@ -24,6 +24,9 @@ Reply remove(const std::filesystem::path& real, const std::string& shown, bool r
 Reply rename(const std::filesystem::path& from, const std::string& shown_from, const std::filesystem::path& to,
              const std::string& shown_to);
 Reply read_dir(const std::filesystem::path& real, const std::string& shown);
+// Copies a file's bytes to `to` (created or replaced) inside the kernel, as durably as a write.
+Reply copy_file(const std::filesystem::path& from, const std::string& shown_from, const std::filesystem::path& to,
+                const std::string& shown_to);
 
 // Durability: a write is answered only once its bytes are on the disk, not just in the page
 // cache, so an answered save survives a power cut as well as a killed process.

@@ -13,11 +13,11 @@ bool FileService::handle(const PageCall& call, const CallOrigin&, const CallRepl
 
   using Work = std::function<Reply()>;
   Work work;
-  auto path_arg = read_string_arg(call.args, op == "fs.rename" ? "oldPath" : "path", op);
+  auto path_arg = read_string_arg(call.args, op == "fs.rename" ? "oldPath" : op == "fs.copyFile" ? "fromPath" : "path", op);
   if (!path_arg) {
     if (op != "fs.exists" && op != "fs.stat" && op != "fs.mkdir" && op != "fs.readTextFile" && op != "fs.readFile" &&
         op != "fs.writeTextFile" && op != "fs.writeFile" && op != "fs.remove" && op != "fs.rename" &&
-        op != "fs.readDir") {
+        op != "fs.readDir" && op != "fs.copyFile") {
       return false;
     }
     reply.fail(path_arg.error());
@@ -27,7 +27,20 @@ bool FileService::handle(const PageCall& call, const CallOrigin&, const CallRepl
   const std::string base = optional_string_arg(call.args, "base");
   auto real = env_.scope.resolve(shown, base);
 
-  if (op == "fs.rename") {
+  if (op == "fs.copyFile") {
+    // Both paths on the call's one base, each checked against the scope like any other path.
+    auto to_path = read_string_arg(call.args, "toPath", op);
+    if (!to_path) {
+      reply.fail(to_path.error());
+      return true;
+    }
+    auto to = env_.scope.resolve(*to_path, base);
+    if (!real || !to) {
+      reply.fail(!real ? real.error() : to.error());
+      return true;
+    }
+    work = [from = *real, to = *to, shown, shown_to = *to_path] { return file_ops::copy_file(from, shown, to, shown_to); };
+  } else if (op == "fs.rename") {
     auto new_path = read_string_arg(call.args, "newPath", op);
     if (!new_path) {
       reply.fail(new_path.error());

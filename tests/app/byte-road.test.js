@@ -85,6 +85,9 @@ test('a refused or failed call answers the same text through the fast road', asy
         await attempt(nxHost.fs.readFile('missing.bin', base)),
         await attempt(nxHost.fs.readFile('folder', base)),
         await attempt(nxHost.fs.writeFile('no/such/folder/x.bin', new Uint8Array([1]), base)),
+        await attempt(nxHost.fs.copyFile(outside + '/secret.bin', outside + '/copy.bin')),
+        await attempt(nxHost.fs.copyFile('../escape.bin', 'copy.bin', base)),
+        await attempt(nxHost.fs.copyFile('missing.bin', 'copy.bin', base)),
       ];`, outside);
     assert.deepEqual(answers, [
       `forbidden path: ${outside}/secret.bin`,
@@ -93,8 +96,12 @@ test('a refused or failed call answers the same text through the fast road', asy
       'failed to read file at path: missing.bin with error: No such file or directory',
       'failed to read file at path: folder with error: Is a directory',
       'failed to write file at path: no/such/folder/x.bin with error: No such file or directory',
+      `forbidden path: ${outside}/secret.bin`,
+      'forbidden path: ../escape.bin',
+      'failed to copy file from path: missing.bin to path: copy.bin with error: No such file or directory',
     ]);
     assert.equal(fs.readFileSync(path.join(outside, 'secret.bin'), 'utf8'), 'secret');
+    assert.equal(fs.existsSync(path.join(outside, 'copy.bin')), false);
     assert.deepEqual(traced(app), ['readFile', 'writeFile', 'readFile', 'readFile', 'readFile', 'writeFile']
       .map((op) => `byte-road fs.${op} error value`));
   } finally {

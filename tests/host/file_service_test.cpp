@@ -2,6 +2,7 @@
 // window URLs and event delivery, on a real temporary folder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -200,6 +201,40 @@ TEST_F(FileServiceTest, RenameStaysOnOneBase) {
   const auto out = call("fs.rename", {{"oldPath", "notes.bak"}, {"newPath", "../escape.json"}, {"base", "appLocalData"}});
   EXPECT_EQ(text(out), "forbidden path: ../escape.json");
   EXPECT_TRUE(fs::exists(root / "notes.bak"));
+}
+
+TEST_F(FileServiceTest, CopyFileCopiesInsideTheScopeOnly) {
+  const auto copy = [&](const std::string& from, const std::string& to) {
+    return call("fs.copyFile", {{"fromPath", from}, {"toPath", to}, {"base", "appLocalData"}});
+  };
+  // A new file in a folder, then a longer file replaced by a shorter one.
+  EXPECT_TRUE(copy("quizzes/a/media/p.png", "quizzes/a/media/copy.png").ok);
+  write(root / "long.txt", "a much longer text");
+  EXPECT_TRUE(copy("notes.json", "long.txt").ok);
+  std::ifstream in(root / "long.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{}");
+  in.close();
+  std::ifstream copied(root / "quizzes/a/media/copy.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "png");
+
+  // [from, to, the refusal]
+  const std::vector<std::array<std::string, 3>> refused = {
+      {"../outside/secret.txt", "stolen.txt", "forbidden path: ../outside/secret.txt"},
+      {"notes.json", "../escape.json", "forbidden path: ../escape.json"},
+      {"notes.json", "notes.json",
+       "failed to copy file from path: notes.json to path: notes.json with error: the source and the destination are the same file"},
+      {"quizzes/a", "folder-copy", "failed to copy file from path: quizzes/a to path: folder-copy with error: Is a directory"},
+      {"missing.txt", "x.txt", "failed to copy file from path: missing.txt to path: x.txt with error: No such file or directory"},
+  };
+  for (const auto& [from, to, wanted] : refused) {
+    const auto r = copy(from, to);
+    EXPECT_FALSE(r.ok) << from;
+    EXPECT_EQ(text(r), wanted) << from;
+  }
+  EXPECT_FALSE(fs::exists(root / "stolen.txt"));
+  EXPECT_FALSE(fs::exists(root / "folder-copy"));
+  std::ifstream notes(root / "notes.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "{}");
 }
 
 TEST_F(FileServiceTest, LocalFileSchemeServesOnlyMediaOfAPackFromInsideThatPack) {

@@ -97,7 +97,7 @@ function pageShim(origin, filePrefix) {
     fs: {
       exists: fsOp('exists'), stat: fsOp('stat'), mkdir: fsOp('mkdir'), readTextFile: fsOp('readTextFile'), readFile: fsOp('readFile'),
       writeTextFile: fsOp('writeTextFile'), writeFile: fsOp('writeFile'), remove: fsOp('remove'),
-      rename: fsOp('rename'), readDir: fsOp('readDir'),
+      rename: fsOp('rename'), readDir: fsOp('readDir'), copyFile: fsOp('copyFile'),
     },
     dialog: {
       open: (options = {}) => call('dialog.open', options),

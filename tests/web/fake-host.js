@@ -3,7 +3,7 @@
 // can be tested in node (directly, or inside a vm context) and in Chromium (see chromium.js).
 //
 // Surface, exactly as the host offers it: invoke, fs.{exists, stat, mkdir, readTextFile, readFile,
-// writeTextFile, writeFile, remove, rename, readDir} with `{base: 'appLocalData'}` or absolute
+// writeTextFile, writeFile, remove, rename, readDir, copyFile} with `{base: 'appLocalData'}` or absolute
 // paths, dialog.{open, save, message}, convertFileSrc, event.listen (answers an unlisten
 // function), window.{getAll, show, setFocus, create}.
 //
@@ -47,6 +47,7 @@ const FS_FAILURE_TEXT = {
   writeFile: (p) => `failed to write file at path: ${p}`,
   remove: (p) => `failed to remove path: ${p}`,
   rename: (p, q) => `failed to rename old path: ${p} to new path: ${q}`,
+  copyFile: (p, q) => `failed to copy file from path: ${p} to path: ${q}`,
   readDir: (p) => `failed to read directory at path: ${p}`,
 };
 
@@ -258,6 +259,7 @@ class FakeHost {
         remove: fsOp('remove', (p, o) => this.fsRemove(p, o)),
         rename: fsOp('rename', (a, b, o) => this.fsRename(a, b, o)),
         readDir: fsOp('readDir', (p, o) => this.fsReadDir(p, o)),
+        copyFile: fsOp('copyFile', (a, b, o) => this.fsCopyFile(a, b, o)),
       },
       dialog: {
         open: (options = {}) => call('dialog.open', [options], () => this.nextDialogAnswer('open')),
@@ -398,6 +400,14 @@ class FakeHost {
     const to = this.resolve(b, o);
     return this.fsGuard('rename', [from, to], async () => {
       await fsp.rename(from, to);
+    });
+  }
+
+  async fsCopyFile(a, b, o) {
+    const from = this.resolve(a, o);
+    const to = this.resolve(b, o);
+    return this.fsGuard('copyFile', [from, to], async () => {
+      await fsp.copyFile(from, to);
     });
   }
 

@@ -136,6 +136,24 @@ test('the reference check asks the host only about files this save did not write
   assert.deepEqual(asked, ['quizzes/p/media/old.png']);
 });
 
+test('the reference check asks all at once but reports the failure met first in reference order', async (t) => {
+  // [what, stored media files, references in order, exists calls that fail (path ends with), the failure wanted]
+  const cases = [
+    ['a missing file before a failing ask', ['b.png'], ['media/gone.png', 'media/b.png'], ['media/b.png'], 'Referenced media file is missing: media/gone.png'],
+    ['a failing ask before a missing file', ['a.png'], ['media/a.png', 'media/gone.png'], ['media/a.png'], 'disk gone (os error 5)'],
+    ['an unsafe reference before a failing ask', ['b.png'], ['media/../x.png', 'media/b.png'], ['media/b.png'], 'Referenced media file is missing: media/../x.png'],
+  ];
+  for (const [what, files, refs, failing, wanted] of cases) {
+    await t.test(what, async (t) => {
+      const { host, storage } = await started(t);
+      writeStoredPack(host, 'p', { name: 'P', questions: [] }, Object.fromEntries(files.map((f) => [f, f])));
+      for (const end of failing) host.inject('fs.exists', { match: `quizzes/p/${end}`, error: 'disk gone (os error 5)' });
+      const pack = { name: 'P', questions: refs.map((ref) => question(1, ref)) };
+      await assert.rejects(storage.saveQuiz('p', pack), (e) => (typeof e === 'string' ? e : e.message) === wanted);
+    });
+  }
+});
+
 test('a picked file keeps its own name unless another reference of the same save holds it', async (t) => {
   // [what, stored media files, the questions (a pick: [name, bytes]; else a stored reference), references wanted]
   const CASES = [
@@ -228,6 +246,33 @@ test('media copy from another pack', async (t) => {
     await storage.saveQuiz('dst', pack);
     assert.deepEqual(['a.png', 'b.png', 'sub/c.png'].map((f) => host.readText(`quizzes/dst/media/${f}`)), ['dst a', 'src b', 'src c']);
     assert.equal('_copyMediaFromQuizId' in pack, false);
+  });
+
+  await t.test('the copy and the reference check ask nothing per file of the copied folder', async (t) => {
+    const { host, storage } = await started(t);
+    const files = Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`m${i}.png`, `src ${i}`]));
+    writeStoredPack(host, 'src', { name: 'S', questions: [] }, { ...files, 'sub/c.png': 'src c' });
+    writeStoredPack(host, 'dst', { name: 'D', questions: [] }, { 'm0.png': 'dst 0' });
+    const refs = [...Object.keys(files), 'sub/c.png'].map((f) => `media/${f}`);
+    host.resetCalls();
+    await storage.saveQuiz('dst', { name: 'D', _copyMediaFromQuizId: 'src', questions: refs.map((ref) => question(1, ref)) });
+    const asked = host.callsOf('fs.exists').map((c) => c.path).filter((p) => p.startsWith('quizzes/dst/media/'));
+    assert.deepEqual(asked, []);
+    assert.equal(host.readText('quizzes/dst/media/m0.png'), 'dst 0');
+    assert.equal(host.readText('quizzes/dst/media/m11.png'), 'src 11');
+    assert.equal(host.readText('quizzes/dst/media/sub/c.png'), 'src c');
+  });
+
+  await t.test('a failed copy fails the save with its own error, whatever the picked files read meanwhile', async (t) => {
+    const { host, storage } = await started(t);
+    writeStoredPack(host, 'src', { name: 'S', questions: [] }, { 'a.png': 'src a' });
+    host.inject('fs.copyFile', { match: 'quizzes/src/media/a.png', error: 'disk gone (os error 5)' });
+    const unreadable = { name: 'u.png' };
+    await assert.rejects(storage.saveQuiz('copy', { name: 'C', _copyMediaFromQuizId: 'src',
+      questions: [question(1, 'media/a.png'), question(1, '', { _tempFile: unreadable })] }), (e) => e === 'disk gone (os error 5)');
+    await assert.rejects(storage.saveQuiz('copy', { name: 'C', questions: [question(1, '', { _tempFile: unreadable })] }),
+      { message: 'The picked file cannot be read.' });
+    assert.equal(host.fileExists('quizzes/copy'), false);
   });
 
   await t.test('a source without media folder, and a new picked picture', async (t) => {

@@ -276,6 +276,10 @@ class NativeFileApi {
   readDir(path) {
     return this.host().fs.readDir(path, NativeFileApi.BASE);
   }
+
+  copyFile(fromPath, toPath) {
+    return this.host().fs.copyFile(fromPath, toPath, NativeFileApi.BASE);
+  }
 }
 
 /**

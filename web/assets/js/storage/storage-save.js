@@ -15,15 +15,19 @@ var savePackToFolder = (function () {
     const work = workingCopy(given);
     // An unusable picked name is refused before anything is touched.
     for (const q of questionsOf(work)) if (q._tempFile) pickedFileName(q._tempFile);
+    // Reading a picked file into the page is the slowest step: the first reads run beside the
+    // folder's creation and the copy of another pack's media.
+    const reads = new PickedReads(pickedFiles(work));
     const registryReplacements = driver.registryReplacements;
     const createdFolder = !(await api.exists(dir));
     if (createdFolder) await api.mkdir(dir);
 
     let copyRan = false;
     try {
-      copyRan = await copyMediaFromOtherPack(api, id, work, media);
-      const written = await writePickedFiles(work, media);
-      await checkReferences(api, dir, work, written);
+      const copied = await copyMediaFromOtherPack(api, id, work, media);
+      copyRan = copied !== null;
+      const written = await writePickedFiles(work, media, reads);
+      await checkReferences(api, dir, work, new Set([...written, ...(copied || [])]));
       const counts = PackRecords.countQuestions(work.questions);
       await driver._writeAtomic(`${dir}/quiz.json`, StorageFiles.indentedJson(PackRecords.storedQuiz(work, counts)));
       await driver._writeAtomic(`${dir}/manifest.json`, StorageFiles.indentedJson(PackRecords.storedManifest(id, work, counts)));
@@ -117,19 +121,57 @@ var savePackToFolder = (function () {
     return new Uint8Array(await file.arrayBuffer());
   }
 
-  /** Answers whether the copy step ran (a source id other than the pack's own was given). */
+  /** The files this save picks, in the order their names are taken: the cover, then the questions. */
+  function pickedFiles(work) {
+    const files = work._tempCoverFile ? [work._tempCoverFile] : [];
+    for (const q of questionsOf(work)) if (q._tempFile) files.push(q._tempFile);
+    return files;
+  }
+
+  /**
+   * The picked files' bytes, read in order up to READS_AHEAD files before the one being taken.
+   * A failed read fails the save when its file's turn comes; a read started ahead of a failure
+   * is let go.
+   */
+  class PickedReads {
+    constructor(files) {
+      this.files = files;
+      this.reads = [];
+      for (let i = 0; i < READS_AHEAD; i++) this.start(i);
+    }
+
+    start(i) {
+      if (i >= this.files.length) return;
+      this.reads[i] = fileBytes(this.files[i]);
+      this.reads[i].catch(() => {});
+    }
+
+    /** The bytes of the i-th picked file; once they are in, the next read starts. */
+    async take(i) {
+      const bytes = await this.reads[i];
+      this.reads[i] = null;
+      this.start(i + READS_AHEAD);
+      return bytes;
+    }
+  }
+
+  /**
+   * Answers null when the copy step did not run (no source id other than the pack's own), else
+   * the references ("media/...") that the pack's media folder holds after the copy.
+   */
   async function copyMediaFromOtherPack(api, id, work, media) {
     const source = work._copyMediaFromQuizId;
-    if (!source || source === id) return false;
+    if (!source || source === id) return null;
     const sourceMedia = `${StorageFiles.packDir(source)}/media`;
+    const present = [];
     if (await api.exists(sourceMedia)) {
       await media.ensure();
-      await copyMissingFiles(api, sourceMedia, media.path);
+      await copyMissingFiles(api, sourceMedia, media.path, StorageFiles.MEDIA_PREFIX, present);
     } else if (refersToMediaNotWrittenHere(work)) {
       throw new Error(`Cannot copy quiz media: source folder for ${source} is missing.`);
     }
     delete work._copyMediaFromQuizId;
-    return true;
+    return present;
   }
 
   function refersToMediaNotWrittenHere(work) {
@@ -137,19 +179,29 @@ var savePackToFolder = (function () {
     return questionsOf(work).some((q) => !q._tempFile && StorageFiles.sanitizeRelativeMediaPath(q.media) !== '');
   }
 
-  /** Copies a folder tree; a file that the destination already has is kept as it is. */
-  async function copyMissingFiles(api, from, to) {
+  /**
+   * Copies a folder tree; a file that the destination already has is kept as it is. The
+   * destination is listed once (the save holds the write queue, so the listing stays true) rather
+   * than asked about each file. Adds to `present` the references, `prefix` + path, of the files
+   * the destination holds once copied.
+   */
+  async function copyMissingFiles(api, from, to, prefix, present) {
+    const there = new Set((await api.readDir(to)).map((item) => item.name));
     const copies = [];
     for (const item of await api.readDir(from)) {
       const target = `${to}/${item.name}`;
       if (item.isDirectory) {
-        if (!(await api.exists(target))) await api.mkdir(target);
-        await copyMissingFiles(api, `${from}/${item.name}`, target);
+        if (!there.has(item.name)) await api.mkdir(target);
+        await copyMissingFiles(api, `${from}/${item.name}`, target, `${prefix}${item.name}/`, present);
+        continue;
+      }
+      if (there.has(item.name)) {
+        present.push(prefix + item.name);
         continue;
       }
       copies.push(async () => {
-        if (await api.exists(target)) return;
-        await api.writeFile(target, await api.readFile(`${from}/${item.name}`));
+        await api.copyFile(`${from}/${item.name}`, target);
+        present.push(prefix + item.name);
       });
     }
     await runLimited(copies, PARALLEL_WRITES);
@@ -160,54 +212,32 @@ var savePackToFolder = (function () {
    * first. A name is taken by a stored reference of this save or by an earlier pick of it
    * (letter case ignored, as a file system may ignore it). Answers the references written.
    */
-  async function writePickedFiles(work, media) {
+  async function writePickedFiles(work, media, reads) {
     const taken = new Set(storedReferences(work).map((ref) => ref.slice(StorageFiles.MEDIA_PREFIX.length).toLowerCase()));
     const picks = [];
-    const written = [];
-    const take = async (name, file) => {
-      await media.ensure();
+    const take = (name) => {
       const free = freeName(name, taken);
       taken.add(free.toLowerCase());
-      picks.push({ name: free, file });
-      written.push(StorageFiles.MEDIA_PREFIX + free);
+      picks.push(free);
       return StorageFiles.MEDIA_PREFIX + free;
     };
     if (work._tempCoverFile) {
-      work.coverImage = await take(`cover_${StorageFiles.safeFileName(work._tempCoverFile.name)}`, work._tempCoverFile);
+      work.coverImage = take(`cover_${StorageFiles.safeFileName(work._tempCoverFile.name)}`);
       delete work._tempCoverFile;
     } else {
       work.coverImage = StorageFiles.sanitizeRelativeMediaPath(work.coverImage);
     }
     for (const q of questionsOf(work)) {
-      q.media = q._tempFile ? await take(pickedFileName(q._tempFile), q._tempFile) : StorageFiles.sanitizeRelativeMediaPath(q.media);
+      q.media = q._tempFile ? take(pickedFileName(q._tempFile)) : StorageFiles.sanitizeRelativeMediaPath(q.media);
       delete q._tempFile;
       delete q._tempObjectUrl;
       delete q.resolvedMedia;
     }
-    await writeReadingAhead(picks, media);
-    return new Set(written);
-  }
-
-  /**
-   * Writes the picks in order, at most PARALLEL_WRITES at once, each file's bytes read up to
-   * READS_AHEAD picks before its write starts. A failed read fails the save in its own turn;
-   * a read started ahead of a failure is let go.
-   */
-  async function writeReadingAhead(picks, media) {
-    const reads = [];
-    const startRead = (i) => {
-      if (i >= picks.length) return;
-      reads[i] = fileBytes(picks[i].file);
-      reads[i].catch(() => {});
-    };
-    for (let i = 0; i < READS_AHEAD; i++) startRead(i);
-    const writes = picks.map(({ name }, i) => async () => {
-      const bytes = await reads[i];
-      reads[i] = null;
-      startRead(i + READS_AHEAD);
-      await media.write(name, bytes);
-    });
+    if (picks.length > 0) await media.ensure();
+    // In pick order, as `pickedFiles` lists them; each write waits for its own file's bytes.
+    const writes = picks.map((name, i) => async () => media.write(name, await reads.take(i)));
     await runLimited(writes, PARALLEL_WRITES);
+    return new Set(picks.map((name) => StorageFiles.MEDIA_PREFIX + name));
   }
 
   /** The references of the cover and the questions that this save does not pick files for. */
@@ -234,16 +264,21 @@ var savePackToFolder = (function () {
 
   /**
    * Every reference must name an existing file below the pack's media folder. A file this save
-   * has just written is known to be there (the save holds the write queue), so only the others
-   * are asked for: a save of many picked files then makes no round trip per file.
+   * has just written, copied or listed is known to be there (the save holds the write queue), so
+   * only the others are asked for, all at once: a save or move of many files then makes no round
+   * trip per file. The answers are judged in reference order, so the failure raised is the one
+   * that asking one after another would have met first.
    */
-  async function checkReferences(api, dir, work, written) {
-    for (const ref of referencesOf(work)) {
-      if (written.has(ref)) continue;
-      if (!StorageFiles.isSafeMediaReference(ref) || !(await api.exists(`${dir}/${ref}`))) {
-        throw new Error(`Referenced media file is missing: ${ref}`);
-      }
-    }
+  async function checkReferences(api, dir, work, known) {
+    const refs = referencesOf(work);
+    const answers = await Promise.allSettled(refs.map(async (ref) => {
+      if (!StorageFiles.isSafeMediaReference(ref)) return false;
+      return known.has(ref) || api.exists(`${dir}/${ref}`);
+    }));
+    answers.forEach((answer, i) => {
+      if (answer.status === 'rejected') throw answer.reason;
+      if (!answer.value) throw new Error(`Referenced media file is missing: ${refs[i]}`);
+    });
   }
 
   function applyToCaller(given, work, copyRan) {
