@@ -15,6 +15,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { startApp, APP } = require('../../tests/app/app-driver.js');
+const { wavFile } = require('../../tests/app/wav-file.js');
 const { median } = require('../median');
 
 const RUNS = Math.max(1, Number(process.env.RUNS || 5));
@@ -63,20 +64,7 @@ function wavBytes(seconds, seed) {
     data.writeInt16LE(v, i * 4);
     data.writeInt16LE(Math.round(v * 0.8), i * 4 + 2);
   }
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0, 'ascii');
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVEfmt ', 8, 'ascii');
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(2, 22);
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 4, 28);
-  header.writeUInt16LE(4, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36, 'ascii');
-  header.writeUInt32LE(data.length, 40);
-  return Buffer.concat([header, data]);
+  return wavFile(data, { channels: 2, rate });
 }
 
 /**

@@ -19,6 +19,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const crypto = require('node:crypto');
 const { startApp, makeDataHome } = require('../../tests/app/app-driver');
+const { wavFile } = require('../../tests/app/wav-file');
 const { median } = require('../median');
 
 const RUNS = Math.max(3, Number(process.env.RUNS || 5));
@@ -62,22 +63,9 @@ function largePng(bytes) {
 
 /** A 16-bit stereo 44.1 kHz WAV of `bytes` of quiet noise. */
 function largeWav(bytes) {
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0, 'ascii');
-  header.writeUInt32LE(36 + bytes, 4);
-  header.write('WAVEfmt ', 8, 'ascii');
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(2, 22);
-  header.writeUInt32LE(44100, 24);
-  header.writeUInt32LE(44100 * 4, 28);
-  header.writeUInt16LE(4, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36, 'ascii');
-  header.writeUInt32LE(bytes, 40);
   const samples = crypto.randomBytes(bytes);
   for (let i = 1; i < bytes; i += 2) samples[i] &= 0x03;  // low-order noise only
-  return Buffer.concat([header, samples]);
+  return wavFile(samples, { channels: 2, rate: 44100 });
 }
 
 const MEDIA = { picture: largePng(48 * MIB), clip: largeWav(48 * MIB) };

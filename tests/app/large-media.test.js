@@ -9,6 +9,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startApp, makeDataHome } = require('./app-driver.js');
+const { wavFile } = require('./wav-file.js');
 
 const APP_ID = 'com.noggintrix.trivia';
 const KIB = 1024;
@@ -19,23 +20,9 @@ const AHEAD_LIMIT = 8 * MIB;
 
 /** A 16-bit mono 8 kHz WAV of `seconds` of quiet noise. */
 function wav(seconds) {
-  const bytes = seconds * 8000 * 2;
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0, 'ascii');
-  header.writeUInt32LE(36 + bytes, 4);
-  header.write('WAVEfmt ', 8, 'ascii');
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(8000, 24);
-  header.writeUInt32LE(16000, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36, 'ascii');
-  header.writeUInt32LE(bytes, 40);
-  const samples = crypto.randomBytes(bytes);
-  for (let i = 1; i < bytes; i += 2) samples[i] &= 0x01;
-  return Buffer.concat([header, samples]);
+  const samples = crypto.randomBytes(seconds * 8000 * 2);
+  for (let i = 1; i < samples.length; i += 2) samples[i] &= 0x01;
+  return wavFile(samples, { channels: 1, rate: 8000 });
 }
 
 // Sizes around the pieces the host reads and hands out at a time.
