@@ -5,6 +5,9 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { startBrowser, MAIN_PAGE } = require('./main-page');
 const { ORIGIN, BLANK_PAGE } = require('./chromium');
 
@@ -123,5 +126,33 @@ test('the answer sheets asked for before the printing is in open once it is', as
   } finally {
     await late.close();
   }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+test('a pack imported before the studio is in is stored without a logged fault and listed by the studio once it is', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page, host } = env;
+  const logged = [];
+  // Resource faults (the test has no network) are not the page's own.
+  page.on('console', (message) => { if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) logged.push(message.text()); });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-late-import-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  host.admit(dir);
+  const csv = path.join(dir, 'Early Round.csv');
+  fs.writeFileSync(csv, 'round,type,question,answer,media\n1,text,Capital of France?,Paris,\n');
+  const late = await openWithLateFilesHeld(env);
+  try {
+    const outcome = await page.evaluate((file) => importAndSelectPack(file), csv);
+    assert.equal(outcome.outcome, 'stored');
+    await page.waitForFunction((id) => !!document.querySelector(`#libraryGridArea [data-id="${id}"]`), outcome.id);
+    assert.equal(await page.evaluate(() => LateFiles.isReady()), false);
+    await late.release();
+    await page.evaluate(() => AppRouter.navigateAndWait('studioLibrary'));
+    await page.waitForFunction((id) => !!document.querySelector(`#studioLibraryScreen [data-id="${id}"]`), outcome.id);
+  } finally {
+    await late.close();
+  }
+  assert.deepEqual(logged, []);
   assert.deepEqual(env.pageErrors, []);
 });

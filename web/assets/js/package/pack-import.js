@@ -145,6 +145,8 @@ var PackImport = (function () {
       ['StudioLibraryService', () => StudioLibraryService.renderStudioLibrary()],
     ];
     for (const [name, draw] of services) {
+      // The studio's list arrives with the late page files, and draws itself fresh when it does.
+      if (typeof window !== 'undefined' && typeof window[name] === 'undefined') continue;
       Promise.resolve().then(draw).catch((err) => console.error(`${name} could not redraw after an import:`, err));
     }
   }
