@@ -66,7 +66,7 @@ TEST(NotSupported, TheReadmeNamesExactlyTheGrantedOperationsNoServiceServes) {
     ASSERT_TRUE(answer) << op;
     if (!answer->ok && answer->body == Reply::json_text(not_supported_text(op))) unserved.insert(op);
   }
-  EXPECT_EQ(unserved.size(), 104u);
+  EXPECT_EQ(unserved.size(), 103u);
   EXPECT_EQ(readme_not_supported(), unserved);
 }
 
