@@ -217,7 +217,7 @@ function timedMs(run) {
   return Number(process.hrtime.bigint() - t0) / 1e6;
 }
 
-// Runs in the page: builds a new pack whose rows pick the files read into window.__picked, saves
+// Runs in the page: builds a new pack whose rows pick the files in window.__picked, saves
 // it, then moves it to another Pack ID; answers both times.
 const SAVE_AND_MOVE = `
   const total = arguments[0];
@@ -250,7 +250,7 @@ const SAVE_AND_MOVE = `
  * folder, in turn with this build's.
  */
 async function saveFigures() {
-  const { startApp, APP } = require('../../tests/app/app-driver.js');
+  const { startApp, pickFiles, APP } = require('../../tests/app/app-driver.js');
   const programs = [['after', APP]];
   if (process.env.NX_APP_BEFORE) programs.unshift(['before', process.env.NX_APP_BEFORE]);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-bench-studio-save-'));
@@ -275,14 +275,9 @@ async function saveFigures() {
       apps.push({ label, app });
       t[label] = { save: [], move: [] };
       await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 60000);
-      // The picked files, read once into the page (not timed).
-      await app.eval(`
-        window.__picked = [];
-        for (const name of arguments[0]) {
-          const bytes = await nxHost.fs.readFile('bench-src/' + name, { base: 'appLocalData' });
-          window.__picked.push(new File([bytes], name));
-        }
-        return true;`, names);
+      // The files picked once (not timed) as a user picks them: through a file field, so each
+      // is backed by its file on the disk, like a pick in the studio.
+      await pickFiles(app, names.map((name) => path.join(dataDir, 'bench-src', name)));
     }
     for (let i = 0; i < RUNS; i++) {
       for (const { label, app } of apps) {

@@ -179,6 +179,51 @@
     return call(operation, args, joined(bytes));
   }
 
+  // Files the user picked in a file field. Only these may be sent to the host as a form: the
+  // engine then reads them from the disk in the host's process, far faster than it hands their
+  // bytes to the page. It cannot send a file or blob made in the page that way (the host's
+  // process fails on it), so the set is filled first, from the engine's own event, before any
+  // page listener could swap the field's files.
+  const pickedFiles = new WeakSet();
+  window.addEventListener('input', (e) => {
+    const field = e.target;
+    if (!e.isTrusted || !(field instanceof HTMLInputElement) || field.type !== 'file' || !field.files) return;
+    for (const file of field.files) pickedFiles.add(file);
+  }, true);
+
+  async function writePickedOverScheme(args, file) {
+    const id = nextCallId++;
+    const headers = { 'Nx-Callback': 'ok' + id, 'Nx-Error': 'err' + id, 'Nx-Call-Key': CALL_KEY,
+      'Nx-Args': encodeURIComponent(JSON.stringify(args)), 'Nx-Part-Size': String(file.size) };
+    const body = new FormData();
+    body.append('bytes', file);
+    let response;
+    try {
+      response = await fetch(CALL_URL + encodeURIComponent('fs.writeFile'), { method: 'POST', headers, body });
+    } catch (_) {
+      throw new TransportError();
+    }
+    const value = JSON.parse(await response.text());
+    if (response.headers.get('Nx-Outcome') === 'ok') return value;
+    throw value;
+  }
+
+  // A picked file's bytes go to the host without passing through the page; any other file, or a
+  // page without the scheme, reads them here and takes the ordinary write.
+  async function writePickedFile(path, file, options) {
+    if (!(file instanceof Blob)) throw 'file contents must be a picked file';
+    const args = withBase({ path }, options);
+    if (pickedFiles.has(file) && !useMessageChannel) {
+      await whenReady();
+      try {
+        return await writePickedOverScheme(args, file);
+      } catch (error) {
+        if (!(error instanceof TransportError)) throw error;
+      }
+    }
+    return fileCall('fs.writeFile', args, new Uint8Array(await file.arrayBuffer()));
+  }
+
   function withBase(args, options) {
     if (options && options.base) args.base = options.base;
     return args;
@@ -199,6 +244,7 @@
       try { bytes = toBytes(data); } catch (text) { return Promise.reject(text); }
       return fileCall('fs.writeFile', withBase({ path }, options), bytes);
     },
+    writePickedFile,
     remove: (path, options) => fileCall('fs.remove', withBase({ path, recursive: !!(options && options.recursive) }, options)),
     rename: (oldPath, newPath, options) => {
       const args = { oldPath, newPath };

@@ -21,6 +21,41 @@ Result<nlohmann::json> parse_args_object(std::string_view text) {
   return parsed;
 }
 
+// The boundary parameter of a multipart content type, unquoted; empty when there is none.
+std::string form_boundary(std::string_view content_type) {
+  constexpr std::string_view kParam = "boundary=";
+  const auto at = content_type.find(kParam);
+  if (at == std::string_view::npos) return {};
+  std::string_view value = content_type.substr(at + kParam.size());
+  value = value.substr(0, value.find(';'));
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return std::string(value);
+}
+
+// The bytes of a form of exactly one part. A file the user picked travels this way: the engine
+// then reads it from the disk in the host's own process instead of handing it to the page.
+Result<std::string> form_part_bytes(std::string_view content_type, std::string body) {
+  const std::string kUnreadable = "the page call's form body cannot be read";
+  const std::string boundary = form_boundary(content_type);
+  if (boundary.empty()) return fail("the page call's form body has no boundary");
+  const std::string opening = "--" + boundary + "\r\n";
+  const std::string closing = "\r\n--" + boundary + "--\r\n";
+  if (!body.starts_with(opening) || !body.ends_with(closing)) return fail(kUnreadable);
+  const auto headers_end = body.find("\r\n\r\n", opening.size() - 2);
+  if (headers_end == std::string::npos) return fail(kUnreadable);
+  const auto start = headers_end + 4;
+  const auto end = body.size() - closing.size();
+  if (start > end) return fail(kUnreadable);
+  // The engine picks a boundary no part holds: finding it inside means a second part.
+  if (std::string_view(body).substr(start, end - start).find("\r\n--" + boundary) != std::string_view::npos) {
+    return fail(kUnreadable);
+  }
+  body.erase(end);
+  body.erase(0, start);
+  return body;
+}
+
 }  // namespace
 
 Result<PageCall> parse_page_request(RawPageRequest request) {
@@ -56,6 +91,21 @@ Result<PageCall> parse_page_request(RawPageRequest request) {
     if (!args) return std::unexpected(args.error());
     call.args = std::move(*args);
     call.body = std::move(request.body);
+  } else if (content_type_is(content_type, "multipart/form-data")) {
+    const auto encoded = request.header(call_headers::kArgs).value_or("");
+    auto decoded = percent_decode(encoded);
+    if (!decoded) return fail("the page call's arguments are not valid: " + decoded.error());
+    auto args = parse_args_object(*decoded);
+    if (!args) return std::unexpected(args.error());
+    auto bytes = form_part_bytes(content_type, std::move(request.body));
+    if (!bytes) return std::unexpected(bytes.error());
+    // The engine leaves out a picked file it can no longer read, and reads whatever the file
+    // holds now: only the size the page was shown at the pick is taken.
+    if (request.header(call_headers::kPartSize).value_or("") != std::to_string(bytes->size())) {
+      return fail("the picked file cannot be read whole: it changed on the disk after it was picked");
+    }
+    call.args = std::move(*args);
+    call.body = std::move(*bytes);
   } else {
     return fail("the page call has an unknown content type: " + content_type);
   }

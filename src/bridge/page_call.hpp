@@ -21,6 +21,7 @@ inline constexpr std::string_view kError = "Nx-Error";
 inline constexpr std::string_view kCallKey = "Nx-Call-Key";
 inline constexpr std::string_view kArgs = "Nx-Args";
 inline constexpr std::string_view kOutcome = "Nx-Outcome";
+inline constexpr std::string_view kPartSize = "Nx-Part-Size";
 }  // namespace call_headers
 
 struct PageCall {

@@ -32,7 +32,7 @@ platform::Response preflight_response() {
   response.headers = cors_headers();
   response.headers.emplace_back("Access-Control-Allow-Methods", "POST");
   response.headers.emplace_back("Access-Control-Allow-Headers",
-                                "Content-Type, Nx-Callback, Nx-Error, Nx-Call-Key, Nx-Args");
+                                "Content-Type, Nx-Callback, Nx-Error, Nx-Call-Key, Nx-Args, Nx-Part-Size");
   response.headers.emplace_back("Access-Control-Max-Age", "86400");
   return response;
 }

@@ -350,4 +350,35 @@ async function waitFor(what, probe, timeoutMs = 60000) {
   }
 }
 
-module.exports = { startApp, runPlain, makeDataHome, delay, answerDialog, recordingDesktop, waitFor, APP };
+const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+
+/**
+ * Picks the files at `paths` in a hidden file field of the page, as WebDriver types a selection
+ * into one: the page holds them as a user's picks (backed by the files on the disk), in
+ * window[name] in the order given. Answers when the field's change has reached the page.
+ */
+async function pickFiles(app, paths, name = '__picked') {
+  await app.eval(`
+    const field = document.createElement('input');
+    field.type = 'file';
+    field.multiple = true;
+    field.id = 'nxTestPickedFiles';
+    field.hidden = true;
+    document.body.append(field);
+    window.__pickedIn = new Promise((resolve) => field.addEventListener('change', resolve, { once: true }));
+    return true;`);
+  const found = await app.command('POST', '/element', { using: 'css selector', value: '#nxTestPickedFiles' });
+  await app.command('POST', `/element/${found[ELEMENT_KEY]}/value`, { text: paths.join('\n') });
+  const held = await app.eval(`
+    const [names, name] = arguments;
+    await window.__pickedIn;
+    delete window.__pickedIn;
+    const field = document.getElementById('nxTestPickedFiles');
+    const byName = new Map([...field.files].map((file) => [file.name, file]));
+    window[name] = names.map((n) => byName.get(n));
+    field.remove();
+    return window[name].filter(Boolean).length;`, paths.map((p) => path.basename(p)), name);
+  if (held !== paths.length) throw new Error(`the page holds ${held} of the ${paths.length} picked files`);
+}
+
+module.exports = { startApp, runPlain, makeDataHome, delay, answerDialog, recordingDesktop, waitFor, pickFiles, APP };

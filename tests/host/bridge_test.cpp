@@ -215,6 +215,64 @@ TEST(RequestParsing, BytesTravelAsTheBodyWithArgumentsInAHeader) {
   EXPECT_EQ(parsed->args.at("path"), "\xC3\xA9 x");
 }
 
+// A picked file comes as a form of one part around its bytes, of the size the page names;
+// anything else in the form is refused.
+TEST(RequestParsing, FormBodyOfOnePartGivesItsBytes) {
+  const std::string boundary = "----Bound7x";
+  const std::string head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"bytes\"; filename=\"a%0D%0A.png\"\r\n"
+                           "Content-Type: image/png\r\n\r\n";
+  const std::string tail = "\r\n--" + boundary + "--\r\n";
+  const std::string bytes("\x00\r\n\r\n--Bound\xff", 15);
+  const std::string second = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"more\"\r\n\r\nx";
+  struct Case {
+    std::string content_type;
+    std::string body;
+    std::string expected;  // the bytes, or the error text when `refused`
+    bool refused;
+    std::string size = "";  // the size the page names; empty: the bytes' own
+  };
+  const std::string type = "multipart/form-data; boundary=" + boundary;
+  const std::string kChanged = "the picked file cannot be read whole: it changed on the disk after it was picked";
+  const std::vector<Case> cases = {
+      {type, head + bytes + tail, bytes, false},
+      {type, head + tail, "", false},
+      {"multipart/form-data; boundary=\"" + boundary + "\"", head + bytes + tail, bytes, false},
+      {"multipart/form-data", head + bytes + tail, "the page call's form body has no boundary", true},
+      {type, head + bytes, "the page call's form body cannot be read", true},
+      {type, bytes + tail, "the page call's form body cannot be read", true},
+      {type, "--" + boundary + "\r\nno end of headers" + tail, "the page call's form body cannot be read", true},
+      {type, head + bytes + "\r\n" + second + tail, "the page call's form body cannot be read", true},
+      {"multipart/form-data; boundary=other", head + bytes + tail, "the page call's form body cannot be read", true},
+      {type, head + tail, kChanged, true, "15"},
+      {type, head + bytes + tail, kChanged, true, "14"},
+      {type, head + bytes + tail, kChanged, true, "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content_type + " / " + c.body);
+    auto parsed = parse_page_request({"POST", "/fs.writeFile", [&](std::string_view name) -> std::optional<std::string> {
+                                        if (name == "Content-Type") return c.content_type;
+                                        if (name == "Nx-Args") return "%7B%22path%22%3A%22m%2Fa.png%22%7D";
+                                        if (name == "Nx-Part-Size") return c.size.empty() ? std::to_string(c.expected.size()) : c.size;
+                                        return "v";
+                                      }, c.body});
+    if (c.refused) {
+      ASSERT_FALSE(parsed);
+      EXPECT_EQ(parsed.error(), c.expected);
+      continue;
+    }
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->body, c.expected);
+    EXPECT_EQ(parsed->args.at("path"), "m/a.png");
+  }
+  auto bad_args = parse_page_request({"POST", "/fs.writeFile", [&](std::string_view name) -> std::optional<std::string> {
+                                        if (name == "Content-Type") return type;
+                                        if (name == "Nx-Args") return "%5B1%5D";
+                                        return "v";
+                                      }, head + bytes + tail});
+  ASSERT_FALSE(bad_args);
+  EXPECT_EQ(bad_args.error(), "the page call's arguments are not a JSON object");
+}
+
 }  // namespace
 }  // namespace nx
 

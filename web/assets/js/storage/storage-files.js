@@ -265,6 +265,15 @@ class NativeFileApi {
     return this.host().fs.writeFile(path, bytes, NativeFileApi.BASE);
   }
 
+  /** A picked file's bytes; a host that can take them from the disk is handed the file itself. */
+  async writePickedFile(path, file) {
+    const fs = this.host().fs;
+    if (typeof fs.writePickedFile === 'function' && typeof Blob === 'function' && file instanceof Blob) {
+      return fs.writePickedFile(path, file, NativeFileApi.BASE);
+    }
+    return fs.writeFile(path, new Uint8Array(await file.arrayBuffer()), NativeFileApi.BASE);
+  }
+
   remove(path, recursive = false) {
     return this.host().fs.remove(path, { ...NativeFileApi.BASE, recursive });
   }

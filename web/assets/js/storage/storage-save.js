@@ -15,9 +15,6 @@ var savePackToFolder = (function () {
     const work = workingCopy(given);
     // An unusable picked name is refused before anything is touched.
     for (const q of questionsOf(work)) if (q._tempFile) pickedFileName(q._tempFile);
-    // Reading a picked file into the page is the slowest step: the first reads run beside the
-    // folder's creation and the copy of another pack's media.
-    const reads = new PickedReads(pickedFiles(work));
     const registryReplacements = driver.registryReplacements;
     const createdFolder = !(await api.exists(dir));
     if (createdFolder) await api.mkdir(dir);
@@ -26,7 +23,7 @@ var savePackToFolder = (function () {
     try {
       const copied = await copyMediaFromOtherPack(api, id, work, media);
       copyRan = copied !== null;
-      const written = await writePickedFiles(work, media, reads);
+      const written = await writePickedFiles(work, media);
       await checkReferences(api, dir, work, new Set([...written, ...(copied || [])]));
       const counts = PackRecords.countQuestions(work.questions);
       await driver._writeAtomic(`${dir}/quiz.json`, StorageFiles.indentedJson(PackRecords.storedQuiz(work, counts)));
@@ -61,17 +58,18 @@ var savePackToFolder = (function () {
       this.ready = true;
     }
 
-    async write(name, bytes) {
-      await this.api.writeFile(`${this.path}/${name}`, bytes);
+    /** A user's pick goes to the host without the page reading its bytes, where the host can. */
+    async write(name, file) {
+      if (!file || typeof file.arrayBuffer !== 'function') throw new Error('The picked file cannot be read.');
+      const path = `${this.path}/${name}`;
+      if (typeof this.api.writePickedFile === 'function') await this.api.writePickedFile(path, file);
+      else await this.api.writeFile(path, new Uint8Array(await file.arrayBuffer()));
     }
   }
 
   // The host flushes every write to the disk before answering: a few writes in flight let those
   // waits overlap, while only that many picked files are held in memory at once.
   const PARALLEL_WRITES = 6;
-  // The engine hands a picked file's bytes to the page through its other processes, which takes
-  // as long as the write: the next files are read while the writes run, a few ahead of them.
-  const READS_AHEAD = 8;
 
   /** Runs the tasks, at most `limit` at once; after a failure none starts, and the first failure is raised once all have ended. */
   async function runLimited(tasks, limit) {
@@ -114,45 +112,6 @@ var savePackToFolder = (function () {
 
   function questionsOf(pack) {
     return Array.isArray(pack.questions) ? pack.questions.filter(isQuestion) : [];
-  }
-
-  async function fileBytes(file) {
-    if (!file || typeof file.arrayBuffer !== 'function') throw new Error('The picked file cannot be read.');
-    return new Uint8Array(await file.arrayBuffer());
-  }
-
-  /** The files this save picks, in the order their names are taken: the cover, then the questions. */
-  function pickedFiles(work) {
-    const files = work._tempCoverFile ? [work._tempCoverFile] : [];
-    for (const q of questionsOf(work)) if (q._tempFile) files.push(q._tempFile);
-    return files;
-  }
-
-  /**
-   * The picked files' bytes, read in order up to READS_AHEAD files before the one being taken.
-   * A failed read fails the save when its file's turn comes; a read started ahead of a failure
-   * is let go.
-   */
-  class PickedReads {
-    constructor(files) {
-      this.files = files;
-      this.reads = [];
-      for (let i = 0; i < READS_AHEAD; i++) this.start(i);
-    }
-
-    start(i) {
-      if (i >= this.files.length) return;
-      this.reads[i] = fileBytes(this.files[i]);
-      this.reads[i].catch(() => {});
-    }
-
-    /** The bytes of the i-th picked file; once they are in, the next read starts. */
-    async take(i) {
-      const bytes = await this.reads[i];
-      this.reads[i] = null;
-      this.start(i + READS_AHEAD);
-      return bytes;
-    }
   }
 
   /**
@@ -212,30 +171,31 @@ var savePackToFolder = (function () {
    * first. A name is taken by a stored reference of this save or by an earlier pick of it
    * (letter case ignored, as a file system may ignore it). Answers the references written.
    */
-  async function writePickedFiles(work, media, reads) {
+  async function writePickedFiles(work, media) {
     const taken = new Set(storedReferences(work).map((ref) => ref.slice(StorageFiles.MEDIA_PREFIX.length).toLowerCase()));
     const picks = [];
-    const take = (name) => {
+    const files = [];
+    const take = (name, file) => {
       const free = freeName(name, taken);
       taken.add(free.toLowerCase());
       picks.push(free);
+      files.push(file);
       return StorageFiles.MEDIA_PREFIX + free;
     };
     if (work._tempCoverFile) {
-      work.coverImage = take(`cover_${StorageFiles.safeFileName(work._tempCoverFile.name)}`);
+      work.coverImage = take(`cover_${StorageFiles.safeFileName(work._tempCoverFile.name)}`, work._tempCoverFile);
       delete work._tempCoverFile;
     } else {
       work.coverImage = StorageFiles.sanitizeRelativeMediaPath(work.coverImage);
     }
     for (const q of questionsOf(work)) {
-      q.media = q._tempFile ? take(pickedFileName(q._tempFile)) : StorageFiles.sanitizeRelativeMediaPath(q.media);
+      q.media = q._tempFile ? take(pickedFileName(q._tempFile), q._tempFile) : StorageFiles.sanitizeRelativeMediaPath(q.media);
       delete q._tempFile;
       delete q._tempObjectUrl;
       delete q.resolvedMedia;
     }
     if (picks.length > 0) await media.ensure();
-    // In pick order, as `pickedFiles` lists them; each write waits for its own file's bytes.
-    const writes = picks.map((name, i) => async () => media.write(name, await reads.take(i)));
+    const writes = picks.map((name, i) => () => media.write(name, files[i]));
     await runLimited(writes, PARALLEL_WRITES);
     return new Set(picks.map((name) => StorageFiles.MEDIA_PREFIX + name));
   }
