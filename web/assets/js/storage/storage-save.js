@@ -68,7 +68,8 @@ var savePackToFolder = (function () {
   }
 
   // The host flushes every write to the disk before answering: a few writes in flight let those
-  // waits overlap, while only that many picked files are held in memory at once.
+  // waits overlap, while only that many picked files are held in memory at once (by the host,
+  // for a user's picks). Twelve were no faster than six.
   const PARALLEL_WRITES = 6;
 
   /** Runs the tasks, at most `limit` at once; after a failure none starts, and the first failure is raised once all have ended. */
