@@ -63,12 +63,17 @@ void PageCallEndpoint::on_request(std::unique_ptr<platform::SchemeRequest> reque
     shared->respond(preflight_response());
     return;
   }
+  // A picked file's body is read from the disk as it arrives: the main loop goes on meanwhile.
+  shared->take_body([this, shared](std::string body) { on_body(shared, std::move(body)); });
+}
+
+void PageCallEndpoint::on_body(const std::shared_ptr<platform::SchemeRequest>& shared, std::string body) {
   const std::string method = shared->method();
   const std::string path = shared->path();
   auto call = parse_page_request({.method = method,
                                   .path = path,
                                   .header = [&](std::string_view name) { return shared->header(name); },
-                                  .body = shared->take_body()});
+                                  .body = std::move(body)});
   if (!call) {
     shared->respond(to_response(Reply::error(call.error())));
     return;

@@ -32,6 +32,7 @@ class PageCallEndpoint {
   void on_byte_call(platform::ByteCall message);
 
  private:
+  void on_body(const std::shared_ptr<platform::SchemeRequest>& request, std::string body);
   const RouterEnv& router_;
   // Calls with a wrong key are never answered; they are kept so the engine never sees them end.
   std::vector<std::shared_ptr<platform::SchemeRequest>> dropped_;

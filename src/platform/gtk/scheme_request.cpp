@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "platform/gtk/paced_file_stream.hpp"
 
 namespace nx::platform::gtk {
@@ -59,17 +63,60 @@ std::optional<std::string> GtkSchemeRequest::header(std::string_view name) const
   return std::string(value);
 }
 
-std::string GtkSchemeRequest::take_body() {
-  GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request_.get()));
+namespace {
+
+// A body read whole in one of GIO's worker threads, as GIO itself runs a stream that has no
+// asynchronous reads of its own: a large body read from the disk never holds up the main loop.
+struct BodyRead {
+  GObjectPtr<GInputStream> stream;
   std::string body;
-  if (!stream) return body;
+  std::function<void(std::string)> done;
+};
+
+void read_all(GInputStream* stream, std::string& body) {
   char buffer[1 << 16];
   for (;;) {
-    const gssize n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
+    const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
     if (n <= 0) break;
     body.append(buffer, static_cast<std::size_t>(n));
   }
-  return body;
+}
+
+void read_whole(GTask*, gpointer, gpointer data, GCancellable*) {
+  auto* read = static_cast<BodyRead*>(data);
+  read_all(read->stream.get(), read->body);
+}
+
+void on_read(GObject*, GAsyncResult* result, gpointer) {
+  auto* read = static_cast<BodyRead*>(g_task_get_task_data(G_TASK(result)));
+  // The stream and the request the callback holds are let go here, on the main thread: the task
+  // itself may end in the worker.
+  GObjectPtr<GInputStream> stream = std::move(read->stream);
+  const std::function<void(std::string)> done = std::exchange(read->done, nullptr);
+  done(std::move(read->body));
+}
+
+}  // namespace
+
+void GtkSchemeRequest::take_body(std::function<void(std::string)> done) {
+  GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request_.get()));
+  if (!stream) {
+    done({});
+    return;
+  }
+  // Only a form's body can name a file on the disk; any other is already in memory and is
+  // read at once.
+  const auto type = header("Content-Type");
+  if (!type || !type->starts_with("multipart/form-data")) {
+    std::string body;
+    read_all(stream.get(), body);
+    done(std::move(body));
+    return;
+  }
+  auto read = std::make_unique<BodyRead>(BodyRead{std::move(stream), {}, std::move(done)});
+  GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, on_read, nullptr));
+  g_task_set_task_data(task.get(), read.release(), [](gpointer data) { std::unique_ptr<BodyRead> owned(static_cast<BodyRead*>(data)); });
+  g_task_run_in_thread(task.get(), read_whole);
 }
 
 std::string GtkSchemeRequest::page_uri() const {
