@@ -1,5 +1,8 @@
 #include "bridge/page_call.hpp"
 
+#include <charconv>
+#include <limits>
+
 #include "support/percent.hpp"
 
 namespace nx {
@@ -58,6 +61,16 @@ Result<std::string> form_part_bytes(std::string_view content_type, std::string b
 
 }  // namespace
 
+std::size_t body_limit(const std::function<std::optional<std::string>(std::string_view name)>& header) {
+  constexpr std::size_t kFraming = 64 * 1024;
+  if (!content_type_is(header("Content-Type").value_or(""), "multipart/form-data")) return std::numeric_limits<std::size_t>::max();
+  const std::string size = header(call_headers::kPartSize).value_or("");
+  std::size_t part = 0;
+  const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), part);
+  if (error != std::errc() || end != size.data() + size.size() || part > std::numeric_limits<std::size_t>::max() - kFraming) return kFraming;
+  return part + kFraming;
+}
+
 Result<PageCall> parse_page_request(RawPageRequest request) {
   if (request.method != "POST") return fail("the page call must be a POST request, not " + std::string(request.method));
   PageCall call;
@@ -97,13 +110,13 @@ Result<PageCall> parse_page_request(RawPageRequest request) {
     if (!decoded) return fail("the page call's arguments are not valid: " + decoded.error());
     auto args = parse_args_object(*decoded);
     if (!args) return std::unexpected(args.error());
-    auto bytes = form_part_bytes(content_type, std::move(request.body));
-    if (!bytes) return std::unexpected(bytes.error());
     // The engine leaves out a picked file it can no longer read, and reads whatever the file
     // holds now: only the size the page was shown at the pick is taken.
-    if (request.header(call_headers::kPartSize).value_or("") != std::to_string(bytes->size())) {
-      return fail("the picked file cannot be read whole: it changed on the disk after it was picked");
-    }
+    const std::string changed = "the picked file cannot be read whole: it is no longer the size it was when it was picked";
+    if (request.body.size() > body_limit(request.header)) return fail(changed);
+    auto bytes = form_part_bytes(content_type, std::move(request.body));
+    if (!bytes) return std::unexpected(bytes.error());
+    if (request.header(call_headers::kPartSize).value_or("") != std::to_string(bytes->size())) return fail(changed);
     call.args = std::move(*args);
     call.body = std::move(*bytes);
   } else {

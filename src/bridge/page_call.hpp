@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,10 @@ struct RawPageRequest {
 };
 
 Result<PageCall> parse_page_request(RawPageRequest request);
+
+// The most bytes of a request's body worth reading: a form's part of the size the page names and
+// its framing. A picked file that never ends (a device, a pipe) is cut there and refused.
+std::size_t body_limit(const std::function<std::optional<std::string>(std::string_view name)>& header);
 
 struct Reply {
   bool ok = true;

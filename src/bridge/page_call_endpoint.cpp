@@ -64,7 +64,8 @@ void PageCallEndpoint::on_request(std::unique_ptr<platform::SchemeRequest> reque
     return;
   }
   // A picked file's body is read from the disk as it arrives: the main loop goes on meanwhile.
-  shared->take_body([this, shared](std::string body) { on_body(shared, std::move(body)); });
+  const auto limit = body_limit([&](std::string_view name) { return shared->header(name); });
+  shared->take_body(limit, [this, shared](std::string body) { on_body(shared, std::move(body)); });
 }
 
 void PageCallEndpoint::on_body(const std::shared_ptr<platform::SchemeRequest>& shared, std::string body) {

@@ -32,8 +32,8 @@ class SchemeRequest {
   virtual std::string method() const = 0;
   virtual std::optional<std::string> header(std::string_view name) const = 0;
   // The request's body, handed over once read (possibly later, from the main loop); a read
-  // that fails part-way hands over what came before.
-  virtual void take_body(std::function<void(std::string)> done) = 0;
+  // that fails part-way hands over what came before, and one past `limit` bytes stops there.
+  virtual void take_body(std::size_t limit, std::function<void(std::string)> done) = 0;
   virtual std::string page_uri() const = 0;      // the page of the web view that asked
   virtual std::string window_label() const = 0;  // "" when the view belongs to no window
   virtual void respond(Response response) = 0;

@@ -65,8 +65,9 @@ test('a picked file is refused wherever writeFile refuses, with the same words, 
   fs.symlinkSync(outside, path.join(dataDir, 'linked'));
   const app = await startApp({ dataHome, env: TRACE });
   try {
-    await pickFiles(app, ['pick.bin', 'gone.bin', 'grown.bin'].map((name) => path.join(outside, name)));
-    // Changed on the disk after the pick: the page was shown 40000 bytes.
+    // A device never ends: the host reads no further than the size the page was shown.
+    await pickFiles(app, [...['pick.bin', 'gone.bin', 'grown.bin'].map((name) => path.join(outside, name)), '/dev/zero']);
+    // Changed on the disk after the pick: the page was shown 40000 bytes (and 0 for the device).
     fs.rmSync(path.join(outside, 'gone.bin'));
     fs.appendFileSync(path.join(outside, 'grown.bin'), 'more');
     const refused = [
@@ -90,11 +91,12 @@ test('a picked file is refused wherever writeFile refuses, with the same words, 
       }
       out.push(await attempt(nxHost.fs.writePickedFile('road/gone.bin', window.__picked[1], { base: 'appLocalData' })));
       out.push(await attempt(nxHost.fs.writePickedFile('road/grown.bin', window.__picked[2], { base: 'appLocalData' })));
+      out.push(await attempt(nxHost.fs.writePickedFile('road/zero.bin', window.__picked[3], { base: 'appLocalData' })));
       return out;`, refused.map(([target, options]) => [target, options]));
     const changed = answers.splice(refused.length);
     // The same words as writeFile's for the same bytes.
     assert.deepEqual(answers, refused.map(([, , text]) => [text, text]));
-    assert.deepEqual(changed, Array(2).fill('the picked file cannot be read whole: it changed on the disk after it was picked'));
+    assert.deepEqual(changed, Array(3).fill('the picked file cannot be read whole: it is no longer the size it was when it was picked'));
     assert.deepEqual(fs.readdirSync(outside).sort(), ['grown.bin', 'pick.bin']);
     assert.deepEqual(fs.readFileSync(path.join(outside, 'pick.bin')), pick);
     assert.deepEqual(fs.readdirSync(path.join(dataDir, 'road')), []);

@@ -2,7 +2,9 @@
 // argument reading and the dispatcher's answers.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <tuple>
 #include <optional>
 #include <vector>
 
@@ -232,7 +234,7 @@ TEST(RequestParsing, FormBodyOfOnePartGivesItsBytes) {
     std::string size = "";  // the size the page names; empty: the bytes' own
   };
   const std::string type = "multipart/form-data; boundary=" + boundary;
-  const std::string kChanged = "the picked file cannot be read whole: it changed on the disk after it was picked";
+  const std::string kChanged = "the picked file cannot be read whole: it is no longer the size it was when it was picked";
   const std::vector<Case> cases = {
       {type, head + bytes + tail, bytes, false},
       {type, head + tail, "", false},
@@ -246,6 +248,8 @@ TEST(RequestParsing, FormBodyOfOnePartGivesItsBytes) {
       {type, head + tail, kChanged, true, "15"},
       {type, head + bytes + tail, kChanged, true, "14"},
       {type, head + bytes + tail, kChanged, true, "none"},
+      // Cut where the host stops reading: past the named size and any framing.
+      {type, head + std::string(70000, 'z'), kChanged, true, "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content_type + " / " + c.body);
@@ -271,6 +275,31 @@ TEST(RequestParsing, FormBodyOfOnePartGivesItsBytes) {
                                       }, head + bytes + tail});
   ASSERT_FALSE(bad_args);
   EXPECT_EQ(bad_args.error(), "the page call's arguments are not a JSON object");
+}
+
+// A form's body is read no further than the part the page names and its framing, so a picked
+// file that never ends is cut; other bodies are read whole.
+TEST(RequestParsing, BodyLimit) {
+  constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+  const std::vector<std::tuple<std::string, std::optional<std::string>, std::size_t>> cases = {
+      {"application/octet-stream", "10", kWhole},
+      {"application/json", std::nullopt, kWhole},
+      {"multipart/form-data; boundary=x", "10", 10 + 65536},
+      {"multipart/form-data; boundary=x", "0", 65536},
+      {"multipart/form-data; boundary=x", std::nullopt, 65536},
+      {"multipart/form-data; boundary=x", "-1", 65536},
+      {"multipart/form-data; boundary=x", "12x", 65536},
+      {"multipart/form-data; boundary=x", "18446744073709551615", 65536},
+  };
+  for (const auto& [type, size, limit] : cases) {
+    SCOPED_TRACE(type + " " + size.value_or("(none)"));
+    EXPECT_EQ(body_limit([&](std::string_view name) -> std::optional<std::string> {
+                if (name == "Content-Type") return type;
+                if (name == "Nx-Part-Size") return size;
+                return std::nullopt;
+              }),
+              limit);
+  }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct FakeRequest final : platform::SchemeRequest {
     const auto it = headers.find(std::string(name));
     return it == headers.end() ? std::nullopt : std::optional(it->second);
   }
-  void take_body(std::function<void(std::string)> done) override { done(std::exchange(body, {})); }
+  void take_body(std::size_t, std::function<void(std::string)> done) override { done(std::exchange(body, {})); }
   std::string page_uri() const override { return page; }
   std::string window_label() const override { return "main"; }
   void respond(platform::Response r) override { outcome->response = std::move(r); }

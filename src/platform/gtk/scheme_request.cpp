@@ -69,13 +69,14 @@ namespace {
 // asynchronous reads of its own: a large body read from the disk never holds up the main loop.
 struct BodyRead {
   GObjectPtr<GInputStream> stream;
+  std::size_t limit;
   std::string body;
   std::function<void(std::string)> done;
 };
 
-void read_all(GInputStream* stream, std::string& body) {
+void read_all(GInputStream* stream, std::size_t limit, std::string& body) {
   char buffer[1 << 16];
-  for (;;) {
+  while (body.size() <= limit) {
     const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
     if (n <= 0) break;
     body.append(buffer, static_cast<std::size_t>(n));
@@ -84,7 +85,7 @@ void read_all(GInputStream* stream, std::string& body) {
 
 void read_whole(GTask*, gpointer, gpointer data, GCancellable*) {
   auto* read = static_cast<BodyRead*>(data);
-  read_all(read->stream.get(), read->body);
+  read_all(read->stream.get(), read->limit, read->body);
 }
 
 void on_read(GObject*, GAsyncResult* result, gpointer) {
@@ -98,7 +99,7 @@ void on_read(GObject*, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
-void GtkSchemeRequest::take_body(std::function<void(std::string)> done) {
+void GtkSchemeRequest::take_body(std::size_t limit, std::function<void(std::string)> done) {
   GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request_.get()));
   if (!stream) {
     done({});
@@ -109,11 +110,11 @@ void GtkSchemeRequest::take_body(std::function<void(std::string)> done) {
   const auto type = header("Content-Type");
   if (!type || !type->starts_with("multipart/form-data")) {
     std::string body;
-    read_all(stream.get(), body);
+    read_all(stream.get(), limit, body);
     done(std::move(body));
     return;
   }
-  auto read = std::make_unique<BodyRead>(BodyRead{std::move(stream), {}, std::move(done)});
+  auto read = std::make_unique<BodyRead>(BodyRead{std::move(stream), limit, {}, std::move(done)});
   GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, on_read, nullptr));
   g_task_set_task_data(task.get(), read.release(), [](gpointer data) { std::unique_ptr<BodyRead> owned(static_cast<BodyRead*>(data)); });
   g_task_run_in_thread(task.get(), read_whole);

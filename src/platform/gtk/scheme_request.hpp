@@ -15,7 +15,7 @@ class GtkSchemeRequest final : public SchemeRequest {
   std::string path() const override;
   std::string method() const override;
   std::optional<std::string> header(std::string_view name) const override;
-  void take_body(std::function<void(std::string)> done) override;
+  void take_body(std::size_t limit, std::function<void(std::string)> done) override;
   std::string page_uri() const override;
   std::string window_label() const override;
   void respond(Response response) override;
