@@ -4,9 +4,10 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startApp, makeDataHome } = require('./app-driver.js');
+const { startApp, makeDataHome, waitFor } = require('./app-driver.js');
 
 const APP_ID = 'com.noggintrix.trivia';
 const COVER_PNG = Buffer.from(
@@ -43,6 +44,32 @@ test('Home shows the built-in cards and a stored pack with their covers loaded',
     assert.match(cards[3].src, /^nxfile:\/\/localhost\//);
     assert.equal(cards[3].width, 1);
     assert.equal(await app.eval("return document.body.dataset.theme;"), 'noggintrix-classic');
+  } finally {
+    await app.close();
+    fs.rmSync(dataHome, { recursive: true, force: true });
+  }
+});
+
+// The content column is scrolled by the page's own thread (it has no layers of its own): the
+// wheel over it must still move it, down and back.
+test('the mouse wheel scrolls Home\'s content column', async () => {
+  const dataHome = makeDataHome();
+  const app = await startApp({ dataHome });
+  try {
+    await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'"
+      + " && document.querySelectorAll('#featuredGridArea .poster-card').length === 3");
+    const column = "document.getElementById('mainContent')";
+    assert.ok(await app.eval(`return ${column}.scrollHeight > ${column}.clientHeight;`), 'Home is taller than its column');
+    // No window manager: the window sits at 0,0; the point is over the hero, inside the column.
+    const wheel = (button) => execFileSync('xdotool', ['mousemove', '600', '300', 'click', '--repeat', '3', button]);
+    await waitFor('the column scrolled down', async () => {
+      wheel('5');
+      return app.eval(`return ${column}.scrollTop > 0;`);
+    });
+    await waitFor('the column back at the top', async () => {
+      wheel('4');
+      return app.eval(`return ${column}.scrollTop === 0;`);
+    });
   } finally {
     await app.close();
     fs.rmSync(dataHome, { recursive: true, force: true });

@@ -13,6 +13,7 @@
 #include "platform/gtk/file_drops.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/navigation_guard.hpp"
+#include "platform/gtk/overflow_scrolling.hpp"
 #include "platform/gtk/print_dialog.hpp"
 #include "platform/gtk/scheme_request.hpp"
 #include "platform/platform.hpp"
@@ -339,6 +340,7 @@ class GtkWindowSystem final : public WindowSystem {
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, TRUE);
+    paint_overflow_scrolling_with_page(settings);
     if (g_getenv("NX_CONSOLE_TO_STDOUT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     guard_navigation(view, [this, label](const std::string& uri) {
       if (config_.hooks.navigation_refused) config_.hooks.navigation_refused(label, uri);
