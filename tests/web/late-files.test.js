@@ -41,6 +41,43 @@ async function openWithLateFilesHeld(env) {
   };
 }
 
+test('the late files are asked for only once Home is drawn, and every one of them comes in', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+  // Every script and sheet added to the document, with whether Home was drawn at that moment.
+  await page.addInitScript(() => {
+    window.__added = [];
+    new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.addedNodes) {
+          const address = node.nodeType === 1 && (node.getAttribute('src') || node.getAttribute('href'));
+          if (address) window.__added.push({ address, drawn: performance.getEntriesByName('nx-home-drawn').length > 0 });
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
+  await page.goto(ORIGIN + BLANK_PAGE);
+  await page.evaluate(() => localStorage.clear());
+  await page.goto(MAIN_PAGE);
+  await page.waitForFunction(() => performance.getEntriesByName('nx-home-drawn').length > 0);
+  await page.evaluate(() => whenLateScriptsReady());
+  const { late, added } = await page.evaluate(() => ({
+    late: [...document.getElementById('nxLateFiles').content.querySelectorAll('[src], [href]')]
+      .map((node) => node.getAttribute('src') || node.getAttribute('href')),
+    added: window.__added,
+  }));
+  assert.ok(late.length > 0);
+  const lateAdded = added.filter((entry) => late.includes(entry.address));
+  assert.deepEqual(lateAdded.map((entry) => entry.address).sort(), [...late].sort());
+  assert.deepEqual(lateAdded.filter((entry) => !entry.drawn), []);
+  // The studio library started once its files were in: its create button opens the editor.
+  await page.evaluate(() => AppRouter.navigateAndWait('studioLibrary'));
+  await page.evaluate(() => document.getElementById('studioCreatePackBtn').click());
+  await page.waitForFunction(() => AppRouter.activeScreen === 'creator');
+  assert.deepEqual(env.pageErrors, []);
+});
+
 const STUDIO_ROADS = [
   { road: 'the sidebar link', take: "document.querySelector('.nav-item[data-route=\"studioLibrary\"]').click()" },
   { road: "Home's studio tile", take: "document.getElementById('tileStudio').click()" },

@@ -662,8 +662,9 @@ function startShell() {
 
 function startStudioLibrary() {
   const start = () => typeof StudioLibraryService !== 'undefined' && StudioLibraryService && StudioLibraryService.init();
-  // The studio library's script is one of the late page files where the page has them.
-  if (typeof LateFiles !== 'undefined' && !LateFiles.isReady()) return LateFiles.load().then(start);
+  // The studio library's script is one of the late page files where the page has them: it starts
+  // once they are in, without asking for them before Home is drawn.
+  if (typeof LateFiles !== 'undefined') return LateFiles.afterLoad(() => runShellStart('StudioLibraryService', start));
   return start();
 }
 
