@@ -657,7 +657,14 @@ function startShell() {
   runShellStart('HomeService', () => HomeService.init());
   runShellStart('LibraryService', () => LibraryService.init());
   runShellStart('StudioLibraryService', startStudioLibrary);
-  runShellStart('CatalogueService', () => typeof CatalogueService !== 'undefined' && CatalogueService && CatalogueService.init());
+  runShellStart('CatalogueService', startCatalogue);
+}
+
+function startCatalogue() {
+  const start = () => typeof CatalogueService !== 'undefined' && CatalogueService && CatalogueService.init();
+  // Discover's scripts are late page files where the page has them, like the studio library's.
+  if (typeof LateFiles !== 'undefined') return LateFiles.afterLoad(() => runShellStart('CatalogueService', start));
+  return start();
 }
 
 function startStudioLibrary() {
