@@ -252,6 +252,8 @@ test('a pack package opened, dropped or imported before its reader is in waits f
 const DISCOVER_ROADS = [
   { road: 'the sidebar link', take: "document.querySelector('.nav-item[data-route=\"discover\"]').click()" },
   { road: "Home's tile", take: "document.getElementById('tileFindSomethingNew').click()" },
+  { road: "Home's tile from the keyboard",
+    take: "document.getElementById('tileFindSomethingNew').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))" },
   { road: 'the router', take: "AppRouter.navigate('discover')" },
 ];
 
