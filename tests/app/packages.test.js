@@ -18,6 +18,8 @@ test('install a package from its path, then export it through the save dialog', 
   try {
     const installed = await app.eval(`
       await whenStorageReady();
+      // The package scripts are among the files the page loads once Home is drawn.
+      await whenLateScriptsReady();
       const read = await PackageReader.readFile(arguments[0]);
       const id = await quizStorage.saveNXQuizFromFiles(null, read.files, null, {});
       const pack = await quizStorage.getQuiz(id);

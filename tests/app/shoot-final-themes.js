@@ -17,6 +17,8 @@ async function shootApp(outDir, themes) {
   const session = await startApp();
   try {
     await session.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'");
+    // The celebration is among the files the page loads once Home is drawn.
+    await session.eval('await whenLateScriptsReady(); return true;');
     for (const theme of themes) {
       await session.eval(`
         AppRouter.navigate('setup');

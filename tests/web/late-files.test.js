@@ -1,5 +1,6 @@
 'use strict';
-// The studio's and the printing's files load after Home is drawn (assets/js/shell/late-files.js).
+// The files Home does not need (the studio, the printing, Discover, the pack packages' reading and
+// writing) load after Home is drawn (assets/js/shell/late-files.js).
 // Here they are held back by the test server until released, so each road to them is taken
 // before they are in: the road must wait for them and then arrive, with nothing lost or thrown.
 
@@ -10,8 +11,11 @@ const os = require('node:os');
 const path = require('node:path');
 const { startBrowser, MAIN_PAGE } = require('./main-page');
 const { ORIGIN, BLANK_PAGE } = require('./chromium');
+const { buildZip, manifestOf, quizOf } = require('./package-fixture');
 
-const HELD = ['assets/js/studio/studio-library.js', 'assets/js/print/print-sheets.js'];
+// The late scripts run in order, so holding one holds every one after it too.
+const HELD = ['assets/js/package/package-read.js', 'assets/js/online/catalogue.js',
+  'assets/js/studio/studio-library.js', 'assets/js/print/print-sheets.js'];
 
 /** Holds the late files' responses until `release()`; the page is on Home with them still out. */
 async function openWithLateFilesHeld(env) {
@@ -40,6 +44,43 @@ async function openWithLateFilesHeld(env) {
     },
   };
 }
+
+test('the late files are asked for only once Home is drawn, and every one of them comes in', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+  // Every script and sheet added to the document, with whether Home was drawn at that moment.
+  await page.addInitScript(() => {
+    window.__added = [];
+    new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.addedNodes) {
+          const address = node.nodeType === 1 && (node.getAttribute('src') || node.getAttribute('href'));
+          if (address) window.__added.push({ address, drawn: performance.getEntriesByName('nx-home-drawn').length > 0 });
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
+  await page.goto(ORIGIN + BLANK_PAGE);
+  await page.evaluate(() => localStorage.clear());
+  await page.goto(MAIN_PAGE);
+  await page.waitForFunction(() => performance.getEntriesByName('nx-home-drawn').length > 0);
+  await page.evaluate(() => whenLateScriptsReady());
+  const { late, added } = await page.evaluate(() => ({
+    late: [...document.getElementById('nxLateFiles').content.querySelectorAll('[src], [href]')]
+      .map((node) => node.getAttribute('src') || node.getAttribute('href')),
+    added: window.__added,
+  }));
+  assert.ok(late.length > 0);
+  const lateAdded = added.filter((entry) => late.includes(entry.address));
+  assert.deepEqual(lateAdded.map((entry) => entry.address).sort(), [...late].sort());
+  assert.deepEqual(lateAdded.filter((entry) => !entry.drawn), []);
+  // The studio library started once its files were in: its create button opens the editor.
+  await page.evaluate(() => AppRouter.navigateAndWait('studioLibrary'));
+  await page.evaluate(() => document.getElementById('studioCreatePackBtn').click());
+  await page.waitForFunction(() => AppRouter.activeScreen === 'creator');
+  assert.deepEqual(env.pageErrors, []);
+});
 
 const STUDIO_ROADS = [
   { road: 'the sidebar link', take: "document.querySelector('.nav-item[data-route=\"studioLibrary\"]').click()" },
@@ -154,5 +195,96 @@ test('a pack imported before the studio is in is stored without a logged fault a
     await late.close();
   }
   assert.deepEqual(logged, []);
+  assert.deepEqual(env.pageErrors, []);
+});
+
+/** A package file in a folder the fake host lets the page read; answers its path. */
+function writePackage(t, host, id, name) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nx-late-package-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  host.admit(dir);
+  const file = path.join(dir, `${id}.nxquiz`);
+  fs.writeFileSync(file, buildZip([
+    { name: 'manifest.json', data: JSON.stringify(manifestOf({ id, name })) },
+    { name: 'quiz.json', data: JSON.stringify(quizOf({})) },
+    { name: 'media/pic.png', data: 'PNG' },
+  ]));
+  return file;
+}
+
+const PACKAGE_ROADS = [
+  { road: 'the file opened at start', before: (host, file) => host.setOpenedUrls([file]) },
+  { road: 'a drop', after: (env, file) => env.host.emit('drag-drop', { paths: [file] }) },
+  { road: 'an import', after: (env, file) => env.page.evaluate((f) => { importAndSelectPack(f); }, file) },
+];
+
+test('a pack package opened, dropped or imported before its reader is in waits for it, then is stored and chosen', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page, host } = env;
+
+  for (const [n, { road, before, after }] of PACKAGE_ROADS.entries()) {
+    const id = `early-package-${n}`;
+    const name = `Early Package ${n}`;
+    const file = writePackage(t, host, id, name);
+    if (before) before(host, file);
+    const late = await openWithLateFilesHeld(env);
+    try {
+      if (after) await after(env, file);
+      // The road has asked for the late files; the reading waits for them.
+      await page.waitForFunction(() => [...document.head.querySelectorAll('script[src]')]
+        .some((node) => node.getAttribute('src').endsWith('package-zip.js')));
+      assert.deepEqual(await page.evaluate(() => ({ ready: LateFiles.isReady(), reader: typeof PackageReader })),
+        { ready: false, reader: 'undefined' }, road);
+      assert.equal(host.fileExists(`quizzes/${id}/quiz.json`), false, road);
+
+      await late.release();
+      await page.waitForFunction((expected) => currentQuizName === expected, name);
+      assert.equal(host.fileExists(`quizzes/${id}/quiz.json`), true, road);
+      assert.deepEqual(host.messages, [], road);
+    } finally {
+      await late.close();
+    }
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+const DISCOVER_ROADS = [
+  { road: 'the sidebar link', take: "document.querySelector('.nav-item[data-route=\"discover\"]').click()" },
+  { road: "Home's tile", take: "document.getElementById('tileFindSomethingNew').click()" },
+  { road: "Home's tile from the keyboard",
+    take: "document.getElementById('tileFindSomethingNew').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))" },
+  { road: 'the router', take: "AppRouter.navigate('discover')" },
+];
+
+test('a road to Discover taken before its files are in waits for them, then shows Discover working', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+
+  for (const { road, take } of DISCOVER_ROADS) {
+    const late = await openWithLateFilesHeld(env);
+    try {
+      const before = await page.evaluate((script) => {
+        (0, eval)(script);
+        return { ready: LateFiles.isReady(), screen: AppRouter.activeScreen, catalogue: typeof CatalogueService };
+      }, take);
+      assert.deepEqual(before, { ready: false, screen: 'home', catalogue: 'undefined' }, road);
+
+      await late.release();
+      await page.waitForFunction(() => AppRouter.activeScreen === 'discover');
+      assert.equal(await page.evaluate(() => !document.getElementById('discoverScreen').hidden), true, road);
+      // The catalogue started before it was shown: its filters are bound.
+      const query = await page.evaluate(() => {
+        const search = document.getElementById('catalogueSearch');
+        search.value = 'owls';
+        search.dispatchEvent(new Event('input'));
+        return CatalogueService.state.filters.query;
+      });
+      assert.equal(query, 'owls', road);
+    } finally {
+      await late.close();
+    }
+  }
   assert.deepEqual(env.pageErrors, []);
 });

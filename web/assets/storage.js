@@ -14,9 +14,10 @@
 // `_writeAtomic`, `_getQuizNow`, `_saveQuizNow`) may be used.
 //
 // Needs (loaded before): assets/packs.js (BUNDLED_PACKS, PackRecords), assets/js/storage/storage-files.js,
-// assets/js/storage/storage-save.js, assets/js/storage/storage-migration.js, and the package scripts
-// assets/js/package-*.js, whose `exportNXQuiz(id)` and `saveNXQuizFromFiles(finalId, files,
-// overrideName, options)` join NativeFsStorageDriver.prototype; the facade hands those calls on.
+// assets/js/storage/storage-save.js, assets/js/storage/storage-migration.js. The package scripts
+// assets/js/package-*.js (before this script, or among the late page files) offer `exportNXQuiz(id)`
+// and `saveNXQuizFromFiles(finalId, files, overrideName, options)`, which join
+// NativeFsStorageDriver.prototype when first asked for; the facade hands those calls on.
 
 (function () {
   const FAVORITES_KEY = 'nx_favorites';
@@ -391,8 +392,13 @@
     }
   }
 
-  // Package export and install (assets/js/package-*.js, loaded before this script).
-  if (typeof PackageDriverMethods !== 'undefined') Object.assign(NativeFsStorageDriver.prototype, PackageDriverMethods);
+  // Package export and install (assets/js/package-*.js): late page files where the page has them,
+  // so they join the driver when asked for, once they are in. False while they are still out.
+  function packageMethodsJoined() {
+    if (typeof LateFiles !== 'undefined' && !LateFiles.isReady()) return false;
+    if (typeof PackageDriverMethods !== 'undefined') Object.assign(NativeFsStorageDriver.prototype, PackageDriverMethods);
+    return true;
+  }
 
   /** The page's storage facade: built-in packs and favourites over the stored packs. */
   class StorageManager {
@@ -458,7 +464,10 @@
       return this._package('saveNXQuizFromFiles', args);
     }
 
+    // Called at once when the package files are in, so a package call takes its place in the
+    // write queue in the order it was made.
     _package(name, args) {
+      if (!packageMethodsJoined()) return LateFiles.load().then(() => this._package(name, args));
       if (typeof this.driver[name] !== 'function') throw new Error('Pack packages are not available.');
       return this.driver[name](...args);
     }

@@ -11,7 +11,7 @@
 // The roads into it (the Import Pack buttons, a drop, the start-up file) are in
 // pack-import-roads.js. Page-wide names: importAndSelectPack, executeImport, PackImport.
 
-/* global quizStorage, PackageReader, PackageFormat, CsvQuestions, StorageFiles, failureText, loadQuizPackById, showToast,
+/* global quizStorage, LateFiles, PackageReader, PackageFormat, CsvQuestions, StorageFiles, failureText, loadQuizPackById, showToast,
    DialogFocus, HomeService, LibraryService, StudioLibraryService */
 
 var PackImport = (function () {
@@ -81,6 +81,12 @@ var PackImport = (function () {
 
   // ---- Reading -------------------------------------------------------------------------------
 
+  // The package reader is one of the late page files (late-files.js) where the page has them: a
+  // package imported before they are in (a file opened at start, a drop) waits for them.
+  function packageFilesIn() {
+    return typeof LateFiles !== 'undefined' && !LateFiles.isReady() ? LateFiles.load() : Promise.resolve();
+  }
+
   async function readCsvFile(filePath) {
     const info = await window.nxHost.fs.stat(filePath);
     if (info.size > CsvQuestions.MAX_CHARS * CSV_BYTES_PER_CHAR) throw new Error(CsvQuestions.LIMIT_MESSAGES.size);
@@ -98,6 +104,7 @@ var PackImport = (function () {
 
   /** A package's display name is its manifest's name as it stands, so a pack round-trips under its own name. */
   async function readPackage(filePath, official) {
+    await packageFilesIn();
     const read = await PackageReader.readFile(filePath);
     return { name: read.name, packId: read.id, isCSV: false, files: read.files, official };
   }

@@ -657,13 +657,21 @@ function startShell() {
   runShellStart('HomeService', () => HomeService.init());
   runShellStart('LibraryService', () => LibraryService.init());
   runShellStart('StudioLibraryService', startStudioLibrary);
-  runShellStart('CatalogueService', () => typeof CatalogueService !== 'undefined' && CatalogueService && CatalogueService.init());
+  runShellStart('CatalogueService', startCatalogue);
+}
+
+function startCatalogue() {
+  const start = () => typeof CatalogueService !== 'undefined' && CatalogueService && CatalogueService.init();
+  // Discover's scripts are late page files where the page has them, like the studio library's.
+  if (typeof LateFiles !== 'undefined') return LateFiles.afterLoad(() => runShellStart('CatalogueService', start));
+  return start();
 }
 
 function startStudioLibrary() {
   const start = () => typeof StudioLibraryService !== 'undefined' && StudioLibraryService && StudioLibraryService.init();
-  // The studio library's script is one of the late page files where the page has them.
-  if (typeof LateFiles !== 'undefined' && !LateFiles.isReady()) return LateFiles.load().then(start);
+  // The studio library's script is one of the late page files where the page has them: it starts
+  // once they are in, without asking for them before Home is drawn.
+  if (typeof LateFiles !== 'undefined') return LateFiles.afterLoad(() => runShellStart('StudioLibraryService', start));
   return start();
 }
 

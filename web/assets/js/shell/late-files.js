@@ -1,5 +1,6 @@
-// The page files Home does not need (the studio, the answer-sheet printing and their sheet) wait in
-// the page's <template id="nxLateFiles">, inert, so the first drawing of Home does not parse them.
+// The page files Home does not need (the studio and its sheet, the answer-sheet printing, Discover,
+// the package reading and writing, the celebration) wait in the page's <template id="nxLateFiles">,
+// inert, so the first drawing of Home does not parse them.
 // They load once Home is drawn, or at once when a road to a screen that needs them is taken
 // first; every such road waits for `whenLateScriptsReady()`. A late file that must start once the
 // others are in (as the others do at DOMContentLoaded) asks for it with `LateFiles.afterLoad`.
