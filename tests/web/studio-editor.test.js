@@ -281,6 +281,8 @@ test('studio editor', async (t) => {
     page.once('dialog', (dialog) => dialog.accept());
     await page.reload();
     await page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home');
+    // The studio's files come after Home; the cases after this one start from there.
+    await page.evaluate(() => whenLateScriptsReady());
     assert.equal(await draft(page), written);
     const free = await page.evaluate(() => {
       const event = new Event('beforeunload', { cancelable: true });
