@@ -40,16 +40,11 @@
     }
 
     async init() {
-      // Asking for the data folder's path touches no file: it goes on beside the first repairs,
-      // which end by waiting for it, so every read after them has the path. The look at the
-      // older browser store reads only the page's own stores, so it goes on beside them too.
-      const located = this.api.init();
-      const browserStoreLook = runBrowserStoreMigration.lookAhead();
+      await this.api.init();
+      if (!(await this.api.exists(StorageFiles.QUIZZES_DIR))) await this.api.mkdir(StorageFiles.QUIZZES_DIR);
       await this.runExclusive(async () => {
-        if (!(await this.api.exists(StorageFiles.QUIZZES_DIR))) await this.api.mkdir(StorageFiles.QUIZZES_DIR);
         await this._repairAtStart('interrupted writes', () => StorageRepair.repairStoreTop(this.api));
         await this._repairAtStart('unlisted packs', () => this._listUnlistedPacks());
-        await located;
       });
       // The pack folders' leftovers take one listing per pack to find: reads go on meanwhile,
       // and only a repair that is found holds them.
@@ -58,7 +53,7 @@
       if (leftovers) {
         await this.runExclusive(() => this._repairAtStart('interrupted writes', () => StorageRepair.repairPackFiles(this.api)));
       }
-      await runBrowserStoreMigration(this, browserStoreLook);
+      await runBrowserStoreMigration(this);
     }
 
     /** A repair of the start; its failure is logged, never passed on (the readers restore what they need themselves). */

@@ -139,24 +139,9 @@ var runBrowserStoreMigration = (function () {
     'audio/mpeg': 'mp3', 'audio/mp3': 'mp3', 'audio/wav': 'wav', 'audio/x-wav': 'wav', 'audio/wave': 'wav',
   };
 
-  /**
-   * The move's first question, asked ahead by the start: whether the older store may hold
-   * packs. It reads only the page's own stores, never a pack file, and never fails: where the
-   * flag cannot be read it answers yes, and the move itself meets that failure as before.
-   */
-  function lookAhead() {
-    try {
-      if (localStorage.getItem(FLAG) === FLAG_DONE) return Promise.resolve(false);
-    } catch (_) {
-      return Promise.resolve(true);
-    }
-    return BrowserPackStore.mayHoldPacks();
-  }
-
-  /** `look`: the answer of `lookAhead` when the start asked it ahead. */
-  async function runBrowserStoreMigration(driver, look = null) {
+  async function runBrowserStoreMigration(driver) {
     if (localStorage.getItem(FLAG) === FLAG_DONE) return;
-    if (!(await (look || BrowserPackStore.mayHoldPacks()))) {
+    if (!(await BrowserPackStore.mayHoldPacks())) {
       localStorage.setItem(FLAG, FLAG_DONE);
       return;
     }
@@ -314,6 +299,5 @@ var runBrowserStoreMigration = (function () {
     return bytes.slice(0, at);
   }
 
-  runBrowserStoreMigration.lookAhead = lookAhead;
   return runBrowserStoreMigration;
 })();
