@@ -69,4 +69,14 @@ function plain(value) {
   return JSON.parse(JSON.stringify(value));
 }
 
-module.exports = { STORAGE_SCRIPTS, MIGRATED, makeStorage, pickedFile, question, writeStoredPack, plain };
+/** Holds the host calls of `op` that `match` picks until `release()`; `reached` settles at the first. */
+function holdCalls(host, op, match) {
+  let reach;
+  let release;
+  const reached = new Promise((resolve) => { reach = resolve; });
+  const until = new Promise((resolve) => { release = resolve; });
+  host.inject(op, { times: Infinity, until, match: (...args) => match(...args) && (reach(), true) });
+  return { reached, release };
+}
+
+module.exports = { STORAGE_SCRIPTS, MIGRATED, makeStorage, pickedFile, question, writeStoredPack, plain, holdCalls };

@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { consoleLines } = require('./load-page-scripts');
-const { makeStorage, writeStoredPack, pickedFile, question, plain } = require('./storage-fixture');
+const { makeStorage, writeStoredPack, pickedFile, question, plain, holdCalls } = require('./storage-fixture');
 
 function setup(t, options) {
   const s = makeStorage(options);
@@ -70,6 +70,63 @@ test('interrupted writes are put back at start: the newest whole copy wins', asy
       assert.equal(consoleLines(ctx, 'log').includes('Recovering library.json from quizzes directory...'), false, 'nothing rebuilt');
     });
   }
+});
+
+test('the start repairs every pack folder\'s leftovers before anything lists, whatever order the folders answer in', async (t) => {
+  // Twelve packs: more folders than the start lists at once. The first folder's listing answers
+  // only once a later one was asked, so the answers come out of folder order.
+  const ids = Array.from({ length: 12 }, (_, i) => `p${String(i).padStart(2, '0')}`);
+  const cases = [
+    { name: 'in the first folder', left: { p00: 'quiz' } },
+    { name: 'in the last folder', left: { p11: 'quiz' } },
+    { name: 'in folders of both rounds of listings', left: { p00: 'quiz', p08: 'manifest', p11: 'quiz' } },
+    { name: 'none', left: {} },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async (t) => {
+      const { host, storage, ctx } = setup(t);
+      host.writeText('library.json', JSON.stringify(Object.fromEntries(ids.map((id) => [id, entry(id)]))));
+      for (const id of ids) {
+        const kind = c.left[id];
+        host.writeText(`quizzes/${id}/${kind === 'quiz' ? 'quiz.json.tmp' : 'quiz.json'}`, quizText(`New ${id}`));
+        if (kind === 'quiz') host.writeText(`quizzes/${id}/quiz.json.bak`, quizText(`Old ${id}`));
+        if (kind === 'manifest') host.writeText(`quizzes/${id}/manifest.json.tmp`, JSON.stringify({ id }));
+      }
+      const later = holdCalls(host, 'fs.readDir', (dir) => dir === 'quizzes/p07');
+      const first = holdCalls(host, 'fs.readDir', (dir) => dir === 'quizzes/p00');
+      later.reached.then(() => { first.release(); later.release(); });
+      await storage.init();
+      for (const [id, kind] of Object.entries(c.left)) {
+        if (kind === 'quiz') assert.equal(host.readJson(`quizzes/${id}/quiz.json`).name, `New ${id}`);
+        else assert.deepEqual(host.readJson(`quizzes/${id}/manifest.json`), { id });
+      }
+      const restored = consoleLines(ctx, 'warn').filter((l) => l.startsWith('Restored '));
+      assert.equal(restored.length, Object.keys(c.left).length);
+      assert.deepEqual(consoleLines(ctx, 'error'), []);
+      const list = plain(await storage.listQuizzes());
+      assert.deepEqual(ids.map((id) => list[id].name), ids.map((id) => id.toUpperCase()));
+    });
+  }
+});
+
+test('a pack folder that cannot be listed at start: the failure logged is the first in folder order', async (t) => {
+  const ids = Array.from({ length: 10 }, (_, i) => `p${i}`);
+  const { host, storage, ctx } = setup(t);
+  host.writeText('library.json', JSON.stringify(Object.fromEntries(ids.map((id) => [id, entry(id)]))));
+  for (const id of ids) host.writeText(`quizzes/${id}/quiz.json`, quizText(id));
+  host.writeText('quizzes/p5/quiz.json.tmp', quizText('New p5'));
+  require('node:fs').rmSync(host.abs('quizzes/p5/quiz.json'));
+  // p3's listing fails only once p8's has failed: the later folder's failure comes first.
+  let p8Failed;
+  const p8Asked = new Promise((resolve) => { p8Failed = resolve; });
+  host.inject('fs.readDir', { times: Infinity, match: (dir) => dir === 'quizzes/p8' && (p8Failed(), true), error: 'p8 refused' });
+  host.inject('fs.readDir', { times: Infinity, match: (dir) => dir === 'quizzes/p3', until: p8Asked, error: 'p3 refused' });
+  await storage.init();
+  assert.deepEqual(consoleLines(ctx, 'error').filter((l) => l.includes('refused')), ['Could not look for interrupted writes: p3 refused']);
+  assert.equal(host.fileExists('quizzes/p5/quiz.json'), false, 'the look failed, so the start repaired nothing');
+  // A reader still restores what the start left.
+  assert.notEqual(await storage.getQuiz('p5'), null);
+  assert.equal(host.readJson('quizzes/p5/quiz.json').name, 'New p5');
 });
 
 test('a reader restores a file left half replaced, without waiting for the next start', async (t) => {

@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { hostValue, consoleLines } = require('./load-page-scripts');
-const { makeStorage, writeStoredPack, question, plain } = require('./storage-fixture');
+const { makeStorage, writeStoredPack, question, plain, holdCalls } = require('./storage-fixture');
 
 function setup(t, options) {
   const s = makeStorage(options);
@@ -327,16 +327,6 @@ test('file URLs only for safe media references of valid pack ids', async (t) => 
     assert.deepEqual(pack.questions.slice(1).map((q) => 'resolvedMedia' in q), unsafe.map(() => false));
   });
 });
-
-/** Holds the host calls of `op` that `match` picks until `release()`; `reached` settles at the first. */
-function holdCalls(host, op, match) {
-  let reach;
-  let release;
-  const reached = new Promise((resolve) => { reach = resolve; });
-  const until = new Promise((resolve) => { release = resolve; });
-  host.inject(op, { times: Infinity, until, match: (...args) => match(...args) && (reach(), true) });
-  return { reached, release };
-}
 
 test('reads are never held behind the start-up look through the pack folders, nor behind other reads', { timeout: 240000 }, async (t) => {
   const { host, storage } = setup(t);

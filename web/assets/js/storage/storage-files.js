@@ -474,15 +474,56 @@ var StorageRepair = (function () {
    */
   async function walkPackFiles(api, visit) {
     if (!(await api.exists(StorageFiles.QUIZZES_DIR))) return false;
-    for (const item of await api.readDir(StorageFiles.QUIZZES_DIR)) {
-      if (!item.isDirectory || !StorageFiles.isValidPackId(item.name)) continue;
-      const dir = StorageFiles.packDir(item.name);
-      const names = new Set((await api.readDir(dir)).map((entry) => entry.name));
-      for (const [name, isWhole] of [['quiz.json', isWholeQuiz], ['manifest.json', isWholeManifest]]) {
-        if (leftBeside(names, name) && (await visit(`${dir}/${name}`, isWhole))) return true;
+    const dirs = (await api.readDir(StorageFiles.QUIZZES_DIR))
+      .filter((item) => item.isDirectory && StorageFiles.isValidPackId(item.name))
+      .map((item) => StorageFiles.packDir(item.name));
+    const listings = listEach(api, dirs);
+    try {
+      for (let i = 0; i < dirs.length; i++) {
+        const names = new Set((await listings.answers[i]).map((entry) => entry.name));
+        for (const [name, isWhole] of [['quiz.json', isWholeQuiz], ['manifest.json', isWholeManifest]]) {
+          if (leftBeside(names, name) && (await visit(`${dirs[i]}/${name}`, isWhole))) return true;
+        }
       }
+      return false;
+    } finally {
+      await listings.stop();
     }
-    return false;
+  }
+
+  /**
+   * The listings of `dirs`, a few asked at once (they only read, and a visit changes files of
+   * its own folder only), each answer or failure kept in folder order, so a walk meets them as
+   * it met them one by one. `stop` asks for no more and waits for those under way, so nothing
+   * of a walk still reads once it is over.
+   */
+  function listEach(api, dirs, atOnce = 8) {
+    const answers = [];
+    const settle = [];
+    for (let i = 0; i < dirs.length; i++) {
+      answers.push(new Promise((resolve, reject) => { settle.push({ resolve, reject }); }));
+      answers[i].catch(() => {}); // met by the walk in its turn, or not at all once it is over
+    }
+    let next = 0;
+    let stopped = false;
+    const lister = async () => {
+      while (!stopped && next < dirs.length) {
+        const i = next++;
+        try {
+          settle[i].resolve(await api.readDir(dirs[i]));
+        } catch (err) {
+          settle[i].reject(err);
+        }
+      }
+    };
+    const listers = Array.from({ length: Math.min(atOnce, dirs.length) }, lister);
+    return {
+      answers,
+      stop: async () => {
+        stopped = true;
+        await Promise.all(listers);
+      },
+    };
   }
 
   /**
