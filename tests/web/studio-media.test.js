@@ -336,7 +336,11 @@ test('studio media', async (t) => {
   await t.test('a second window replaces the first and lets go of its clip', async () => {
     await editStored(page);
     await page.click(`${row(1)} .creator-test-btn`);
-    await page.waitForFunction(() => !document.querySelector('#mediaPreviewModal audio').paused);
+    // Playing with its metadata in: a clip still starting is let go only once it settles.
+    await page.waitForFunction(() => {
+      const audio = document.querySelector('#mediaPreviewModal audio');
+      return !audio.paused && audio.readyState >= audio.HAVE_METADATA;
+    });
     const first = await modal(page);
     const firstAudio = await page.evaluateHandle(() => document.querySelector('#mediaPreviewModal audio'));
     await page.evaluate(() => showMediaModal('image', 'assets/packs/media/classic-pub-trivia/cover-classic-pub-trivia.png', ''));
