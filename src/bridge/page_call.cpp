@@ -59,6 +59,13 @@ Result<std::string> form_part_bytes(std::string_view content_type, std::string b
   return body;
 }
 
+/** The named arguments of a call whose body carries bytes. */
+Result<nlohmann::json> header_args(const RawPageRequest& request) {
+  auto decoded = percent_decode(request.header(call_headers::kArgs).value_or(""));
+  if (!decoded) return fail("the page call's arguments are not valid: " + decoded.error());
+  return parse_args_object(*decoded);
+}
+
 }  // namespace
 
 std::size_t body_limit(const std::function<std::optional<std::string>(std::string_view name)>& header) {
@@ -97,18 +104,12 @@ Result<PageCall> parse_page_request(RawPageRequest request) {
     call.args = std::move(*args);
   } else if (content_type_is(content_type, "application/octet-stream")) {
     // Bytes travel as the body; the named arguments ride in a header.
-    const auto encoded = request.header(call_headers::kArgs).value_or("");
-    auto decoded = percent_decode(encoded);
-    if (!decoded) return fail("the page call's arguments are not valid: " + decoded.error());
-    auto args = parse_args_object(*decoded);
+    auto args = header_args(request);
     if (!args) return std::unexpected(args.error());
     call.args = std::move(*args);
     call.body = std::move(request.body);
   } else if (content_type_is(content_type, "multipart/form-data")) {
-    const auto encoded = request.header(call_headers::kArgs).value_or("");
-    auto decoded = percent_decode(encoded);
-    if (!decoded) return fail("the page call's arguments are not valid: " + decoded.error());
-    auto args = parse_args_object(*decoded);
+    auto args = header_args(request);
     if (!args) return std::unexpected(args.error());
     // The engine leaves out a picked file it can no longer read, and reads whatever the file
     // holds now: only the size the page was shown at the pick is taken.
