@@ -24,9 +24,12 @@ var CatalogueView = (function () {
     owned: { text: '↓ Owned · Install', label: (name) => `Install owned pack ${name}` },
   });
 
-  const collator = typeof Intl !== 'undefined' && Intl.Collator ? new Intl.Collator() : null;
+  // Made at the first sort, not when the script loads: a collator maps the engine's collation
+  // data, which a run that never sorts the catalogue does not need.
+  let collator;
 
   function compareText(a, b) {
+    if (collator === undefined) collator = typeof Intl !== 'undefined' && Intl.Collator ? new Intl.Collator() : null;
     return collator ? collator.compare(a, b) : String(a).localeCompare(String(b));
   }
 
