@@ -17,6 +17,8 @@ var CatalogueView = (function () {
   const SORTS = Object.freeze(['featured', 'newest', 'az']);
   const DEFAULT_SORT = 'featured';
   const OFFICIAL_LOGO = 'assets/logo-dark.png';
+  // The same choice as the sidebar's logo, so one decoded picture serves both.
+  const OFFICIAL_LOGO_SRCSET = 'assets/logo-dark@1x.png 1x, assets/logo-dark.png 2x';
   const OFFICIAL_LOGO_ALT = 'Noggintrix';
 
   const ACTIONS = Object.freeze({
@@ -199,6 +201,7 @@ var CatalogueView = (function () {
     row.appendChild(title);
     const logo = node('img', 'poster-official-logo');
     logo.setAttribute('src', OFFICIAL_LOGO);
+    logo.setAttribute('srcset', OFFICIAL_LOGO_SRCSET);
     logo.setAttribute('alt', OFFICIAL_LOGO_ALT);
     row.appendChild(logo);
     body.appendChild(row);
