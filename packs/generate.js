@@ -3,7 +3,7 @@
 //   packs/packages/<folder>.nxquiz          the three built-in packs as package files
 //   web/assets/packs/media/<folder>/...     their covers, pictures and clips (taken from the packages)
 //   web/assets/packs/official-packs.generated.js   their bodies (generated from the packages)
-//   web/assets/*.png                        logos, mascot, home illustrations, fallback covers
+//   web/assets/*.png                        logos, mascot, home illustrations (and their 1x renders), fallback covers
 //   icons/...                               installer icons and the host's raw 32x32 window icon
 // Usage: node packs/generate.js [--out DIR]   (DIR defaults to the repository root)
 // Needs rsvg-convert (Debian package librsvg2-bin) and the DejaVu fonts (fonts-dejavu-core).
@@ -15,7 +15,7 @@ const { decodePng, buildIco, buildIcns } = require('./lib/icon-files');
 const { buildPackage, readPackage, builtInBody, dataScript } = require('./lib/pack-files');
 const { pictureSvg } = require('./art/question-pictures');
 const { renderClip } = require('./art/clips');
-const { APP_PICTURES, PACK_COVERS, COVER_PIXELS, appIcon } = require('./art/app-pictures');
+const { APP_PICTURES, ONE_X_PICTURES, PACK_COVERS, COVER_PIXELS, appIcon } = require('./art/app-pictures');
 
 // Listing order of the built-in packs.
 const SOURCES = ['noggintrix-showcase', 'classic-pub-trivia', 'family-fun'].map((f) => require(`./content/${f}`));
@@ -66,6 +66,9 @@ function writeAppPictures(out) {
   for (const [name, draw] of Object.entries(APP_PICTURES)) {
     const size = name.startsWith('cover_') ? [COVER_PIXELS.width, COVER_PIXELS.height] : [];
     write(path.join(out, 'web', 'assets', name), renderPng(draw(), ...size));
+  }
+  for (const [name, { draw, width, height }] of Object.entries(ONE_X_PICTURES)) {
+    write(path.join(out, 'web', 'assets', name), renderPng(draw(), width, height));
   }
 }
 

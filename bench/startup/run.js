@@ -89,8 +89,9 @@ function mappingKind(name) {
   return 'files';
 }
 
-function memoryOf(pid) {
-  const comm = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+// The started process is named "host" on every side, so the app's and the bare window's rows meet.
+function memoryOf(pid, root) {
+  const comm = pid === root ? 'host' : fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
   const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
   const field = (name) => Number((new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(rollup) || [0, 0])[1]);
   const pss = field('Pss');
@@ -98,24 +99,29 @@ function memoryOf(pid) {
   const uss = field('Private_Clean') + field('Private_Dirty');
   const anon = field('Anonymous');
   const kinds = {};
+  const libraries = {};
   let current = '';
+  let library = '';
   for (const line of fs.readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
     const header = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
     if (header) {
       current = mappingKind(header[1]);
+      library = current === 'libraries' ? path.basename(header[1]) : '';
       continue;
     }
     const value = /^Pss:\s+(\d+)/.exec(line);
-    if (value) kinds[current] = (kinds[current] || 0) + Number(value[1]);
+    if (!value) continue;
+    kinds[current] = (kinds[current] || 0) + Number(value[1]);
+    if (library) libraries[library] = (libraries[library] || 0) + Number(value[1]);
   }
-  return { pid, comm, pss, uss, anon, kinds };
+  return { pid, comm, pss, uss, anon, kinds, libraries };
 }
 
 function memoryOfTree(root) {
   const processes = [];
   for (const pid of processTree(root)) {
     try {
-      processes.push(memoryOf(pid));
+      processes.push(memoryOf(pid, root));
     } catch (_) {
       // gone meanwhile
     }
@@ -212,12 +218,17 @@ function summary(runs) {
   const anon = runs.map((r) => r.memory.reduce((sum, p) => sum + p.anon, 0));
   const byProcess = {};
   const byKind = {};
+  const byLibrary = {};
   for (const run of runs) {
     for (const p of run.memory) {
       (byProcess[p.comm] = byProcess[p.comm] || []).push(p.pss);
       for (const [kind, kb] of Object.entries(p.kinds)) {
         const key = `${p.comm} ${kind}`;
         (byKind[key] = byKind[key] || []).push(kb);
+      }
+      for (const [name, kb] of Object.entries(p.libraries)) {
+        const key = `${p.comm} ${name}`;
+        (byLibrary[key] = byLibrary[key] || []).push(kb);
       }
     }
   }
@@ -229,6 +240,8 @@ function summary(runs) {
     anon: median(anon),
     byProcess: Object.fromEntries(Object.entries(byProcess).map(([k, v]) => [k, median(v)])),
     byKind: Object.fromEntries(Object.entries(byKind).map(([k, v]) => [k, median(v)])),
+    // A library missing from some runs counts 0 there.
+    byLibrary: Object.fromEntries(Object.entries(byLibrary).map(([k, v]) => [k, median([...v, ...Array(runs.length - v.length).fill(0)])])),
     timeline: timelineSummary(runs),
   };
 }
@@ -293,17 +306,25 @@ function printTimeline(label, timeline) {
   printTimeline('app time line', app.timeline);
   if (runs.other) printTimeline('other side\'s time line', summary(runs.other).timeline);
   printTimeline('bare window\'s time line', bare.timeline);
-  console.log('PSS by process and kind of mapping, median MB (app / bare):');
-  const keys = [...new Set([...Object.keys(app.byKind), ...Object.keys(bare.byKind)])].sort();
-  for (const key of keys) {
-    const a = app.byKind[key] || 0;
-    const b = bare.byKind[key] || 0;
-    if (a < 512 && b < 512) continue;
-    console.log(`  ${key.padEnd(34)} ${mb(a).toFixed(1).padStart(7)} / ${mb(b).toFixed(1).padStart(7)}`);
+  const sides = [['app', app], ['bare', bare]];
+  if (runs.other) sides.push(['other', summary(runs.other)]);
+  const columns = (figures) => figures.map((kb) => mb(kb).toFixed(1).padStart(7)).join(' /');
+  const splitBy = (field, keep) => {
+    const keys = [...new Set(sides.flatMap(([, s]) => Object.keys(s[field])))].sort();
+    for (const key of keys) {
+      const figures = sides.map(([, s]) => s[field][key] || 0);
+      if (keep(figures)) console.log(`  ${key.padEnd(44)} ${columns(figures)}`);
+    }
+  };
+  const heading = sides.map(([name]) => name).join(' / ');
+  console.log(`PSS by process and kind of mapping, median MB (${heading}):`);
+  splitBy('byKind', (figures) => figures.some((kb) => kb >= 512));
+  for (const key of [...new Set(sides.flatMap(([, s]) => Object.keys(s.byProcess)))].sort()) {
+    console.log(`  ${(`${key} total`).padEnd(44)} ${columns(sides.map(([, s]) => s.byProcess[key] || 0))}`);
   }
-  for (const key of [...new Set([...Object.keys(app.byProcess), ...Object.keys(bare.byProcess)])].sort()) {
-    console.log(`  ${(`${key} total`).padEnd(34)} ${mb(app.byProcess[key] || 0).toFixed(1).padStart(7)} / ${mb(bare.byProcess[key] || 0).toFixed(1).padStart(7)}`);
-  }
+  // The libraries whose pages differ between the sides: which code each one touched.
+  console.log(`PSS of the libraries that differ by 0.2 MB or more, median MB (${heading}):`);
+  splitBy('byLibrary', (figures) => Math.max(...figures) - Math.min(...figures) >= 205);
 })().catch((e) => {
   console.error(e.message);
   process.exit(1);

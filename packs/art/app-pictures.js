@@ -269,10 +269,22 @@ const APP_PICTURES = {
   'cover_science_nature.png': coverScienceNature,
 };
 
+// Home draws these at under 0.6 of their size at any window size (the hero's cover fit at up
+// to 0.56, the tiles 0.38, the mascot 0.42, the logo at most 72 px high in the top bar): a 1x
+// screen takes these smaller renders of the same drawing (srcset), a 2x screen the full ones
+// above. Same aspect ratios as the full ones.
+const ONE_X_PICTURES = {
+  'logo-dark@1x.png': { draw: logoDark, width: 290, height: 88 },
+  'noggy_mascot@1x.png': { draw: mascot, width: 150, height: 170 },
+  'hero_3d_illustration@1x.png': { draw: hero, width: 480, height: 336 },
+  'bookshelf_3d@1x.png': { draw: bookshelf, width: 200, height: 200 },
+  'magnifier_3d@1x.png': { draw: magnifier, width: 200, height: 200 },
+};
+
 const PACK_COVERS = {
   'noggintrix-showcase': coverShowcase,
   'classic-pub-trivia': coverClassicPub,
   'family-fun': coverFamilyFun,
 };
 
-module.exports = { APP_PICTURES, PACK_COVERS, COVER_PIXELS, appIcon };
+module.exports = { APP_PICTURES, ONE_X_PICTURES, PACK_COVERS, COVER_PIXELS, appIcon };

@@ -1,16 +1,23 @@
 #include "bridge/call_key.hpp"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 
 namespace nx {
 
 std::string generate_call_key() {
+  // The kernel's generator directly: the key is made at every start, and asking OpenSSL for it
+  // would set up its whole library (configuration, providers) before any user needs a hash or TLS.
   std::array<unsigned char, 32> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw std::runtime_error("the system's random source is unavailable");
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw std::runtime_error("the system's random source is unavailable");
+    filled += static_cast<std::size_t>(got);
   }
   static constexpr char kHex[] = "0123456789abcdef";
   std::string key;

@@ -167,6 +167,16 @@ test('application pictures exist at sizes that suit their screens', () => {
   }
 });
 
+test('the 1x renders of Home\'s pictures keep the full picture\'s shape at under its size', () => {
+  // An srcset candidate of another shape would change the layout of an image sized by one side.
+  for (const name of ['logo-dark', 'noggy_mascot', 'hero_3d_illustration', 'bookshelf_3d', 'magnifier_3d']) {
+    const full = pngSize(fs.readFileSync(path.join(WEB, 'assets', `${name}.png`)));
+    const small = pngSize(fs.readFileSync(path.join(WEB, 'assets', `${name}@1x.png`)));
+    assert.ok(small && small.width < full.width, `${name}@1x.png is ${small && small.width} wide against ${full.width}`);
+    assert.equal(small.width * full.height, full.width * small.height, `${name}@1x.png has the shape of ${name}.png`);
+  }
+});
+
 test('icons: installer files and the raw 32x32 window icon', () => {
   const icons = path.join(ROOT, 'icons');
   for (const [name, px] of [['32x32.png', 32], ['128x128.png', 128], ['128x128@2x.png', 256]]) {

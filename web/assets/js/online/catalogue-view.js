@@ -17,6 +17,8 @@ var CatalogueView = (function () {
   const SORTS = Object.freeze(['featured', 'newest', 'az']);
   const DEFAULT_SORT = 'featured';
   const OFFICIAL_LOGO = 'assets/logo-dark.png';
+  // The same choice as the sidebar's logo, so one decoded picture serves both.
+  const OFFICIAL_LOGO_SRCSET = 'assets/logo-dark@1x.png 1x, assets/logo-dark.png 2x';
   const OFFICIAL_LOGO_ALT = 'Noggintrix';
 
   const ACTIONS = Object.freeze({
@@ -24,9 +26,12 @@ var CatalogueView = (function () {
     owned: { text: '↓ Owned · Install', label: (name) => `Install owned pack ${name}` },
   });
 
-  const collator = typeof Intl !== 'undefined' && Intl.Collator ? new Intl.Collator() : null;
+  // Made at the first sort, not when the script loads: a collator maps the engine's collation
+  // data, which a run that never sorts the catalogue does not need.
+  let collator;
 
   function compareText(a, b) {
+    if (collator === undefined) collator = typeof Intl !== 'undefined' && Intl.Collator ? new Intl.Collator() : null;
     return collator ? collator.compare(a, b) : String(a).localeCompare(String(b));
   }
 
@@ -196,6 +201,7 @@ var CatalogueView = (function () {
     row.appendChild(title);
     const logo = node('img', 'poster-official-logo');
     logo.setAttribute('src', OFFICIAL_LOGO);
+    logo.setAttribute('srcset', OFFICIAL_LOGO_SRCSET);
     logo.setAttribute('alt', OFFICIAL_LOGO_ALT);
     row.appendChild(logo);
     body.appendChild(row);

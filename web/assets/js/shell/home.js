@@ -18,6 +18,8 @@ const POSTER_MEDIA_PREFIX = 'media/';
 const POSTER_ASSETS_PREFIX = 'assets/';
 const POSTER_DATA_IMAGE_PREFIX = 'data:image/';
 const POSTER_LOGO = 'assets/logo-dark.png';
+// The same choice as the sidebar's logo, so one decoded picture serves both.
+const POSTER_LOGO_SRCSET = 'assets/logo-dark@1x.png 1x, assets/logo-dark.png 2x';
 const POSTER_LOGO_ALT = 'Noggintrix Trivia and Quiz Systems';
 
 // Meta-bar label, official logo and delete tooltip by `source`; unknown sources read as official.
@@ -175,6 +177,7 @@ function buildPosterBody(quiz, withLogo) {
   if (withLogo) {
     const logo = posterElement('img', 'poster-official-logo');
     logo.setAttribute('src', POSTER_LOGO);
+    logo.setAttribute('srcset', POSTER_LOGO_SRCSET);
     logo.setAttribute('alt', POSTER_LOGO_ALT);
     row.appendChild(logo);
   }
