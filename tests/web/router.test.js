@@ -230,6 +230,29 @@ test('navigation shell', async (t) => {
     assert.equal(await page.evaluate(() => document.getElementById('navigation').hidden), true);
   });
 
+  await t.test('a change of screen resolves the theme; one question to the next does not', async (t2) => {
+    const cases = [['setup', 'setup', 1], ['splash', 'question', 1], ['question', 'question', 0], ['question', 'break', 1],
+      ['break', 'question', 1]];
+    for (const [from, to, expected] of cases) {
+      await t2.test(`${from} to ${to}`, async () => {
+        await arrange(page, { from, dirty: false, preview: false });
+        const calls = await page.evaluate(async (target) => {
+          const real = window.updateTheme;
+          let count = 0;
+          window.updateTheme = () => { count += 1; };
+          try {
+            AppRouter.navigate(target);
+            await new Promise((resolve) => setTimeout(resolve, 0));
+          } finally {
+            window.updateTheme = real;
+          }
+          return count;
+        }, to);
+        assert.equal(calls, expected);
+      });
+    }
+  });
+
   await t.test('sidebar items navigate and showScreen is navigate', async () => {
     await arrange(page, { from: 'home', dirty: false, preview: false });
     for (const route of SIDEBAR_ROUTES) {

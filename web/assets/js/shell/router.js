@@ -181,10 +181,13 @@ var AppRouter = (function () {
       section.classList.toggle('active', name === screenName);
     }
 
+    const questionToQuestion = screenName === 'question' && router.activeScreen === 'question';
     router.activeScreen = screenName;
     document.body.setAttribute('data-active-screen', screenName);
     const resolveTheme = pageGlobal('updateTheme');
-    if (typeof resolveTheme === 'function') {
+    // One question to the next keeps the theme; its pack read would fall between the new
+    // question's frames.
+    if (typeof resolveTheme === 'function' && !questionToQuestion) {
       Promise.resolve().then(resolveTheme).catch((err) => console.error('updateTheme failed:', err));
     }
 
