@@ -230,25 +230,33 @@ test('navigation shell', async (t) => {
     assert.equal(await page.evaluate(() => document.getElementById('navigation').hidden), true);
   });
 
-  await t.test('a change of screen resolves the theme; one question to the next does not', async (t2) => {
-    const cases = [['setup', 'setup', 1], ['splash', 'question', 1], ['question', 'question', 0], ['question', 'break', 1],
-      ['break', 'question', 1]];
-    for (const [from, to, expected] of cases) {
+  await t.test('every change of screen resolves the theme; one question to the next once it is painted', async (t2) => {
+    // [from, to, resolutions started with the navigation, resolutions left for after the paint]
+    const cases = [['setup', 'setup', 1, 0], ['splash', 'question', 1, 0], ['question', 'question', 0, 1],
+      ['question', 'break', 1, 0], ['break', 'question', 1, 0]];
+    for (const [from, to, atOnce, afterPaint] of cases) {
       await t2.test(`${from} to ${to}`, async () => {
         await arrange(page, { from, dirty: false, preview: false });
-        const calls = await page.evaluate(async (target) => {
-          const real = window.updateTheme;
+        const seen = await page.evaluate(async (target) => {
+          const realTheme = window.updateTheme;
+          const realPaint = window.NextPaint;
+          const painted = [];
           let count = 0;
           window.updateTheme = () => { count += 1; };
+          window.NextPaint = { after: (work) => painted.push(work) };
           try {
             AppRouter.navigate(target);
             await new Promise((resolve) => setTimeout(resolve, 0));
+            const atOnce = count;
+            for (const work of painted.splice(0)) work();
+            await new Promise((resolve) => setTimeout(resolve, 0));
+            return { atOnce, afterPaint: count - atOnce };
           } finally {
-            window.updateTheme = real;
+            window.updateTheme = realTheme;
+            window.NextPaint = realPaint;
           }
-          return count;
         }, to);
-        assert.equal(calls, expected);
+        assert.deepEqual(seen, { atOnce, afterPaint });
       });
     }
   });

@@ -42,7 +42,7 @@ var AppRouter = (function () {
   // Page-globals of later scripts, read by name when used: they may not exist yet (or at all),
   // and a top-level let/const of another script is reachable only as a bare name.
   /* global DialogFocus, LateFiles, showToast, isPreviewMode, CreatorUnsavedChanges, updateTheme, Fireworks, HomeService, LibraryService,
-     StudioLibraryService, CatalogueService, AppearanceService, showNoggintrixConfirm */
+     StudioLibraryService, CatalogueService, AppearanceService, showNoggintrixConfirm, NextPaint */
   const PAGE_GLOBALS = {
     isPreviewMode: () => (typeof isPreviewMode === 'undefined' ? undefined : isPreviewMode),
     CreatorUnsavedChanges: () => (typeof CreatorUnsavedChanges === 'undefined' ? undefined : CreatorUnsavedChanges),
@@ -54,6 +54,7 @@ var AppRouter = (function () {
     CatalogueService: () => (typeof CatalogueService === 'undefined' ? undefined : CatalogueService),
     AppearanceService: () => (typeof AppearanceService === 'undefined' ? undefined : AppearanceService),
     showToast: () => (typeof showToast === 'undefined' ? undefined : showToast),
+    NextPaint: () => (typeof NextPaint === 'undefined' ? undefined : NextPaint),
   };
 
   function pageGlobal(name) {
@@ -185,10 +186,14 @@ var AppRouter = (function () {
     router.activeScreen = screenName;
     document.body.setAttribute('data-active-screen', screenName);
     const resolveTheme = pageGlobal('updateTheme');
-    // One question to the next keeps the theme; its pack read would fall between the new
-    // question's frames.
-    if (typeof resolveTheme === 'function' && !questionToQuestion) {
-      Promise.resolve().then(resolveTheme).catch((err) => console.error('updateTheme failed:', err));
+    if (typeof resolveTheme === 'function') {
+      const start = () => Promise.resolve().then(resolveTheme).catch((err) => console.error('updateTheme failed:', err));
+      // From one question to the next the resolution starts once the new question is painted:
+      // its pack read would otherwise fall between the question's frames. It resolves the
+      // situation as it is when it runs, so a later navigation is never undone by it.
+      const afterPaint = questionToQuestion ? pageGlobal('NextPaint') : null;
+      if (afterPaint && typeof afterPaint.after === 'function') afterPaint.after(start);
+      else start();
     }
 
     setHidden(document.getElementById('navigation'), !(screenName === 'question' && !previewModeOn()));

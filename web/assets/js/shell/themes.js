@@ -3,8 +3,8 @@
 //
 // Precedence of `updateTheme`: the studio's one-question preview, then the default on the
 // management screens, then the host's manual choice on the setup screen, then the active pack's
-// own theme, then the default. Resolutions overlap (every navigation starts one, but for one
-// question to the next); only the newest may apply a theme that it had to read from storage.
+// own theme, then the default. Resolutions overlap (every navigation starts one); only the newest
+// may apply a theme that it had to read from storage.
 
 const THEME_REGISTRY = Object.freeze([
   Object.freeze({ id: 'noggintrix-classic', label: '💎 Noggintrix Classic' }),
