@@ -120,33 +120,65 @@ test('right after start every page-wide name of the page scripts is there and ev
   }
 });
 
-test('the studio asked for as soon as the start-up has shown Home opens, and works', async (t) => {
-  const app = await startApp({ env: { NX_CONSOLE_TO_STDOUT: '1' } });
-  try {
-    // The click comes right after the start-up's own navigation to Home, or at once when the driver
-    // gets in later; the late files may or may not be in by then (the test of the page with those
-    // files held back, tests/web/late-files.test.js, takes that road before them every time).
-    await app.eval(`
-      const click = () => {
-        window.__lateFilesInAtClick = LateFiles.isReady();
-        document.querySelector('.nav-item[data-route="studioLibrary"]').click();
-      };
-      if (performance.getEntriesByName('nx-started').length > 0) {
-        click();
-      } else {
-        window.addEventListener('app-navigated', (event) => {
-          if (event.detail === 'home') queueMicrotask(click);
-        }, { once: true });
-      }`);
-    await app.waitForPage("AppRouter.activeScreen === 'studioLibrary'");
-    t.diagnostic(`late files in at the click: ${await app.eval('return window.__lateFilesInAtClick;')}`);
-    await app.eval("document.getElementById('studioCreatePackBtn').click();");
-    await app.waitForPage("AppRouter.activeScreen === 'creator'");
-    await app.eval("document.getElementById('creatorAddQuestion').click();");
-    await app.waitForPage("document.querySelectorAll('#creatorQuestionList .creator-row-card').length > 0");
-    await app.eval('await new Promise((resolve) => setTimeout(resolve, 0));');
-    assert.deepEqual(pageErrors(app.stderr), []);
-  } finally {
-    await app.close();
+// Roads taken as soon as the start-up has shown Home, each to a screen of the late files, and
+// what then proves that screen works.
+const EARLY_ROADS = [
+  {
+    road: 'the studio from the sidebar',
+    take: "document.querySelector('.nav-item[data-route=\"studioLibrary\"]').click();",
+    screen: 'studioLibrary',
+    steps: [
+      ["document.getElementById('studioCreatePackBtn').click();", "AppRouter.activeScreen === 'creator'"],
+      ["document.getElementById('creatorAddQuestion').click();",
+        "document.querySelectorAll('#creatorQuestionList .creator-row-card').length > 0"],
+    ],
+  },
+  {
+    road: "the setup screen from Home's first card",
+    // Home's cards are drawn just after its navigation: the click waits a frame at a time for the first.
+    take: `(function playFirst() {
+      const play = document.querySelector('#homeScreen .poster-card .poster-play-btn');
+      if (play) play.click();
+      else requestAnimationFrame(playFirst);
+    })();`,
+    screen: 'setup',
+    steps: [
+      ["document.getElementById('launchQuizBtn').click();", "AppRouter.activeScreen === 'welcome'"],
+      ["document.getElementById('startQuizBtn').click();",
+        "AppRouter.activeScreen === 'question' && document.getElementById('questionText').textContent !== ''"],
+    ],
+  },
+];
+
+test('a late screen asked for as soon as the start-up has shown Home opens, and works', async (t) => {
+  for (const { road, take, screen, steps } of EARLY_ROADS) {
+    const app = await startApp({ env: { NX_CONSOLE_TO_STDOUT: '1' } });
+    try {
+      // The click comes right after the start-up's own navigation to Home, or at once when the driver
+      // gets in later; the late files may or may not be in by then (the test of the page with those
+      // files held back, tests/web/late-files.test.js, takes such roads before them every time).
+      await app.eval(`
+        const click = () => {
+          window.__lateFilesInAtClick = LateFiles.isReady();
+          ${take}
+        };
+        if (performance.getEntriesByName('nx-started').length > 0) {
+          click();
+        } else {
+          window.addEventListener('app-navigated', (event) => {
+            if (event.detail === 'home') queueMicrotask(click);
+          }, { once: true });
+        }`);
+      await app.waitForPage(`AppRouter.activeScreen === '${screen}'`);
+      t.diagnostic(`${road}: late files in at the click: ${await app.eval('return window.__lateFilesInAtClick;')}`);
+      for (const [action, arrived] of steps) {
+        await app.eval(action);
+        await app.waitForPage(arrived);
+      }
+      await app.eval('await new Promise((resolve) => setTimeout(resolve, 0));');
+      assert.deepEqual(pageErrors(app.stderr), [], road);
+    } finally {
+      await app.close();
+    }
   }
 });

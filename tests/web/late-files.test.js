@@ -1,6 +1,7 @@
 'use strict';
-// The files Home does not need (the studio, the printing, Discover, the pack packages' reading and
-// writing) load after Home is drawn (assets/js/shell/late-files.js).
+// The files Home does not need (the presenter's screens and sheets, the studio, the printing,
+// Discover, the pack packages' reading and writing) load after Home is drawn
+// (assets/js/shell/late-files.js).
 // Here they are held back by the test server until released, so each road to them is taken
 // before they are in: the road must wait for them and then arrive, with nothing lost or thrown.
 
@@ -13,9 +14,12 @@ const { startBrowser, MAIN_PAGE } = require('./main-page');
 const { ORIGIN, BLANK_PAGE } = require('./chromium');
 const { buildZip, manifestOf, quizOf } = require('./package-fixture');
 
-// The late scripts run in order, so holding one holds every one after it too.
-const HELD = ['assets/js/package/package-read.js', 'assets/js/online/catalogue.js',
-  'assets/js/studio/studio-library.js', 'assets/js/print/print-sheets.js'];
+// The late scripts run in order, so holding one holds every one after it too; the presenter's
+// sheets are held so that Home is seen without them.
+const HELD = ['assets/js/presenter/presenter-tones.js', 'assets/js/package/package-read.js',
+  'assets/js/online/catalogue.js', 'assets/js/studio/studio-library.js', 'assets/js/print/print-sheets.js',
+  'assets/css/presenter.css', 'assets/css/presenter-media.css', 'assets/css/presenter-results.css',
+  'assets/css/presenter-themes.css'];
 
 /** Holds the late files' responses until `release()`; the page is on Home with them still out. */
 async function openWithLateFilesHeld(env) {
@@ -144,20 +148,24 @@ test('a navigation asked for while the studio waits for its files wins over it',
   assert.deepEqual(env.pageErrors, []);
 });
 
-test('the answer sheets asked for before the printing is in open once it is', async (t) => {
+test('the setup screen, where the answer sheets are asked for, is shown only once the printing is in', async (t) => {
   const env = await startBrowser();
   t.after(() => env.close());
   const { page, host } = env;
   const late = await openWithLateFilesHeld(env);
   try {
-    await page.evaluate(async () => {
-      await AppRouter.navigateAndWait('setup');
-      document.getElementById('printSheetsBtn').click();
+    await page.evaluate(() => {
+      window.__setupShown = AppRouter.navigateAndWait('setup').then((shown) => {
+        window.__printingAtSetup = typeof printDynamicAnswerSheets;
+        if (shown) document.getElementById('printSheetsBtn').click();
+        return shown;
+      });
     });
-    assert.equal(await page.evaluate(() => typeof printDynamicAnswerSheets), 'undefined');
+    assert.equal(await page.evaluate(() => AppRouter.activeScreen), 'home');
     await late.release();
-    await page.waitForFunction(() => typeof printDynamicAnswerSheets === 'function');
-    // The click's print ran once the file was in: the sheets' window is asked for.
+    assert.equal(await page.evaluate(() => window.__setupShown), true);
+    assert.equal(await page.evaluate(() => window.__printingAtSetup), 'function');
+    // The click's print ran: the sheets' window is asked for.
     for (let i = 0; !host.calls.some((c) => c.op === 'window.create'); i++) {
       assert.ok(i < 600, 'the answer sheets window was never asked for');
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
@@ -282,6 +290,98 @@ test('a road to Discover taken before its files are in waits for them, then show
         return CatalogueService.state.filters.query;
       });
       assert.equal(query, 'owls', road);
+    } finally {
+      await late.close();
+    }
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+test("Home looks the same before and after the presenter's sheets are in", async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+  const late = await openWithLateFilesHeld(env);
+  try {
+    assert.equal(await page.evaluate(() => [...document.styleSheets].some((sheet) => /presenter/.test(sheet.href || ''))), false);
+    const before = await page.screenshot({ fullPage: true });
+    await late.release();
+    assert.equal(await page.evaluate(() => [...document.styleSheets].some((sheet) => /presenter\.css/.test(sheet.href || ''))), true);
+    const after = await page.screenshot({ fullPage: true });
+    assert.ok(before.equals(after), "Home's look changed when the presenter's sheets came in");
+  } finally {
+    await late.close();
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+/** The first card of Home's first grid. */
+const FIRST_CARD = "document.querySelector('#homeScreen .poster-card')";
+
+const SETUP_ROADS = [
+  { road: "a Home card's play button", take: `${FIRST_CARD}.querySelector('.poster-play-btn').click()` },
+  { road: 'a Home card itself', take: `${FIRST_CARD}.click()` },
+  { road: 'the router', take: "AppRouter.navigate('setup')" },
+];
+
+test('a road to the setup screen taken before the presenter is in waits for it, then runs the quiz', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+
+  for (const { road, take } of SETUP_ROADS) {
+    const late = await openWithLateFilesHeld(env);
+    try {
+      const before = await page.evaluate((script) => {
+        (0, eval)(script);
+        return { ready: LateFiles.isReady(), screen: AppRouter.activeScreen, flow: typeof PresenterFlow };
+      }, take);
+      assert.deepEqual(before, { ready: false, screen: 'home', flow: 'undefined' }, road);
+
+      await late.release();
+      await page.waitForFunction(() => AppRouter.activeScreen === 'setup');
+      const setup = await page.evaluate(() => ({
+        shown: !document.getElementById('setupScreen').hidden && document.getElementById('homeScreen').hidden,
+        title: document.getElementById('setupQuizTitle').textContent,
+        // Only the presenter's sheet gives the footer its top line.
+        footerLine: getComputedStyle(document.getElementById('navigation')).borderTopStyle,
+      }));
+      assert.equal(setup.shown, true, road);
+      assert.equal(setup.footerLine, 'solid', road);
+      if (road !== 'the router') assert.equal(setup.title, await page.evaluate(() => currentQuizName), road);
+      // The setup screen's buttons were bound once the presenter came in.
+      await page.click('#launchQuizBtn');
+      await page.waitForFunction(() => AppRouter.activeScreen === 'welcome');
+    } finally {
+      await late.close();
+    }
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+const KEY_ROADS = [
+  { road: 'F', key: 'f', times: 1, fullscreen: true },
+  { road: 'Shift+F', key: 'F', times: 1, fullscreen: true },
+  { road: 'F twice', key: 'f', times: 2, fullscreen: false },
+  { road: 'P (not a Home key)', key: 'p', times: 1, fullscreen: false },
+];
+
+test("the presenter's keys pressed on Home before it is in are kept or left alone, never thrown", async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+
+  for (const { road, key, times, fullscreen } of KEY_ROADS) {
+    const late = await openWithLateFilesHeld(env);
+    try {
+      await page.evaluate(() => document.activeElement && document.activeElement.blur());
+      for (let i = 0; i < times; i++) await page.keyboard.press(key);
+      assert.deepEqual(await page.evaluate(() => ({ ready: LateFiles.isReady(), fullscreen: document.body.classList.contains('fullscreen') })),
+        { ready: false, fullscreen: false }, road);
+      await late.release();
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+      assert.deepEqual(await page.evaluate(() => ({ screen: AppRouter.activeScreen, fullscreen: document.body.classList.contains('fullscreen') })),
+        { screen: 'home', fullscreen }, road);
     } finally {
       await late.close();
     }

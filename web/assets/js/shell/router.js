@@ -7,7 +7,7 @@
 //
 // `navigate` answers false at once when it stops to ask (the navigation then happens later, if
 // the user allows it) or to wait for the late page files a screen needs (late-files.js: the studio's
-// screens and Discover).
+// screens, Discover, the setup screen and the presentation's screens).
 // `navigateAndWait` answers a promise of whether the navigation completed, for callers that must
 // act only once it has really happened.
 //
@@ -23,7 +23,7 @@ var AppRouter = (function () {
   const PRESENTATION_SCREENS = ['setup', ...ACTIVE_QUIZ_SCREENS];
   const NAVIGATED_EVENT = 'app-navigated';
   // Screens drawn by the late page files (late-files.js): a road to them waits for those files.
-  const LATE_SCREENS = ['studioLibrary', 'creator', 'discover'];
+  const LATE_SCREENS = ['studioLibrary', 'creator', 'discover', ...PRESENTATION_SCREENS];
 
   const UNSAVED_QUESTION = {
     title: 'Unsaved quiz changes',
