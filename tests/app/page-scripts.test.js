@@ -20,19 +20,20 @@ const ELSEWHERE = {
 
 /**
  * The scripts the page names, in order, and the top-level names each declares; `late` for those
- * the page loads after Home is drawn (inside its late-files template).
+ * the page loads when a road needs them (inside its late-files templates).
  */
 function pageScripts() {
   const html = fs.readFileSync(path.join(ROOT, 'web/noggintrix-trivia.html'), 'utf8');
-  const lateStart = html.indexOf('<template id="nxLateFiles">');
-  const lateEnd = html.indexOf('</template>', lateStart);
+  const lateRanges = [...html.matchAll(/<template id="nxLate\w*">/g)]
+    .map(({ index }) => [index, html.indexOf('</template>', index)]);
+  const isLate = (index) => lateRanges.some(([start, end]) => index > start && index < end);
   return [...html.matchAll(/<script src="([^"]+)"/g)].map(({ 1: src, index }) => {
     const text = fs.readFileSync(ELSEWHERE[src] || path.join(ROOT, 'web', src), 'utf8');
     const names = [
       ...[...text.matchAll(/^(?:var|let|const|class|function\*?|async function)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]),
       ...[...text.matchAll(/^window\.([A-Za-z_$][\w$]*)\s*=/gm)].map((m) => m[1]),
     ];
-    return { src, names: [...new Set(names)], late: lateStart >= 0 && index > lateStart && index < lateEnd };
+    return { src, names: [...new Set(names)], late: isLate(index) };
   });
 }
 

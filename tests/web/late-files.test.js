@@ -1,6 +1,6 @@
 'use strict';
 // The files Home does not need (the presenter's screens and sheets, the studio, the printing,
-// Discover, the pack packages' reading and writing) load after Home is drawn
+// Discover, the pack packages' reading and writing) load when a road needs them
 // (assets/js/shell/late-files.js).
 // Here they are held back by the test server until released, so each road to them is taken
 // before they are in: the road must wait for them and then arrive, with nothing lost or thrown.
@@ -21,11 +21,11 @@ const HELD = ['assets/js/presenter/presenter-tones.js', 'assets/js/package/packa
   'assets/css/presenter.css', 'assets/css/presenter-media.css', 'assets/css/presenter-results.css',
   'assets/css/presenter-themes.css'];
 
-/** Holds the late files' responses until `release()`; the page is on Home with them still out. */
-async function openWithLateFilesHeld(env) {
+/** Holds the late files' responses (`files`) until `release()`; the page is on Home with them still out. */
+async function openWithLateFilesHeld(env, files = HELD) {
   const held = [];
   let released = false;
-  for (const file of HELD) {
+  for (const file of files) {
     await env.page.route(`**/${file}`, (route) => (released ? route.fallback() : held.push(route)));
   }
   await env.page.goto(ORIGIN + BLANK_PAGE);
@@ -33,7 +33,7 @@ async function openWithLateFilesHeld(env) {
   // Files added to the document before its load event hold that event back while they are out.
   await env.page.goto(MAIN_PAGE, { waitUntil: 'domcontentloaded' });
   await env.page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home');
-  // Home drawn starts the late load; the held files keep it from ending.
+  // A road starts the late load; the held files keep it from ending.
   await env.page.waitForFunction(() => performance.getEntriesByName('nx-home-drawn').length > 0);
   return {
     async release() {
@@ -49,18 +49,24 @@ async function openWithLateFilesHeld(env) {
   };
 }
 
-test('the late files are asked for only once Home is drawn, and every one of them comes in', async (t) => {
+/** The addresses a late-files template holds. */
+function templateFiles(page, id) {
+  return page.evaluate((templateId) => [...document.getElementById(templateId).content.querySelectorAll('[src], [href]')]
+    .map((node) => node.getAttribute('src') || node.getAttribute('href')), id);
+}
+
+test('the late files are asked for only by a road: the presenter group for the setup screen, every one for the studio', async (t) => {
   const env = await startBrowser();
   t.after(() => env.close());
   const { page } = env;
-  // Every script and sheet added to the document, with whether Home was drawn at that moment.
+  // Every script and sheet added to the document.
   await page.addInitScript(() => {
     window.__added = [];
     new MutationObserver((records) => {
       for (const record of records) {
         for (const node of record.addedNodes) {
           const address = node.nodeType === 1 && (node.getAttribute('src') || node.getAttribute('href'));
-          if (address) window.__added.push({ address, drawn: performance.getEntriesByName('nx-home-drawn').length > 0 });
+          if (address) window.__added.push(address);
         }
       }
     }).observe(document, { childList: true, subtree: true });
@@ -69,18 +75,26 @@ test('the late files are asked for only once Home is drawn, and every one of the
   await page.evaluate(() => localStorage.clear());
   await page.goto(MAIN_PAGE);
   await page.waitForFunction(() => performance.getEntriesByName('nx-home-drawn').length > 0);
-  await page.evaluate(() => whenLateScriptsReady());
-  const { late, added } = await page.evaluate(() => ({
-    late: [...document.getElementById('nxLateFiles').content.querySelectorAll('[src], [href]')]
-      .map((node) => node.getAttribute('src') || node.getAttribute('href')),
-    added: window.__added,
+  // Home is drawn and a few frames have gone by: nothing late has been asked for.
+  await page.evaluate(() => new Promise((resolve) => {
+    let frames = 10;
+    const next = () => (--frames === 0 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
   }));
-  assert.ok(late.length > 0);
-  const lateAdded = added.filter((entry) => late.includes(entry.address));
-  assert.deepEqual(lateAdded.map((entry) => entry.address).sort(), [...late].sort());
-  assert.deepEqual(lateAdded.filter((entry) => !entry.drawn), []);
-  // The studio library started once its files were in: its create button opens the editor.
+  const presenter = await templateFiles(page, 'nxLatePresenter');
+  const rest = await templateFiles(page, 'nxLateFiles');
+  assert.ok(presenter.length > 0 && rest.length > 0);
+  const lateAdded = () => page.evaluate((late) => window.__added.filter((address) => late.includes(address)), [...presenter, ...rest]);
+  assert.deepEqual(await lateAdded(), []);
+
+  await page.evaluate(() => AppRouter.navigateAndWait('setup'));
+  assert.deepEqual((await lateAdded()).sort(), [...presenter].sort());
+  assert.deepEqual(await page.evaluate(() => ({ presenter: LateFiles.isReady(LateFiles.PRESENTER), all: LateFiles.isReady() })),
+    { presenter: true, all: false });
+
   await page.evaluate(() => AppRouter.navigateAndWait('studioLibrary'));
+  assert.deepEqual((await lateAdded()).sort(), [...presenter, ...rest].sort());
+  // The studio library started once its files were in: its create button opens the editor.
   await page.evaluate(() => document.getElementById('studioCreatePackBtn').click());
   await page.waitForFunction(() => AppRouter.activeScreen === 'creator');
   assert.deepEqual(env.pageErrors, []);
@@ -148,24 +162,22 @@ test('a navigation asked for while the studio waits for its files wins over it',
   assert.deepEqual(env.pageErrors, []);
 });
 
-test('the setup screen, where the answer sheets are asked for, is shown only once the printing is in', async (t) => {
+test('the answer sheets asked for before the printing is in open once it is', async (t) => {
   const env = await startBrowser();
   t.after(() => env.close());
   const { page, host } = env;
-  const late = await openWithLateFilesHeld(env);
+  // The presenter's group comes in (the setup screen needs it); the printing is held.
+  const late = await openWithLateFilesHeld(env, ['assets/js/print/print-sheets.js']);
   try {
-    await page.evaluate(() => {
-      window.__setupShown = AppRouter.navigateAndWait('setup').then((shown) => {
-        window.__printingAtSetup = typeof printDynamicAnswerSheets;
-        if (shown) document.getElementById('printSheetsBtn').click();
-        return shown;
-      });
+    await page.evaluate(async () => {
+      await AppRouter.navigateAndWait('setup');
+      document.getElementById('printSheetsBtn').click();
     });
-    assert.equal(await page.evaluate(() => AppRouter.activeScreen), 'home');
+    assert.equal(await page.evaluate(() => AppRouter.activeScreen), 'setup');
+    assert.equal(await page.evaluate(() => typeof printDynamicAnswerSheets), 'undefined');
     await late.release();
-    assert.equal(await page.evaluate(() => window.__setupShown), true);
-    assert.equal(await page.evaluate(() => window.__printingAtSetup), 'function');
-    // The click's print ran: the sheets' window is asked for.
+    await page.waitForFunction(() => typeof printDynamicAnswerSheets === 'function');
+    // The click's print ran once the file was in: the sheets' window is asked for.
     for (let i = 0; !host.calls.some((c) => c.op === 'window.create'); i++) {
       assert.ok(i < 600, 'the answer sheets window was never asked for');
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));

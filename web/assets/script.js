@@ -426,12 +426,12 @@ bindHelp();
 bindAbout();
 bindTopBar();
 for (const part of [PresenterKeys, TeamList]) part.bind();
-// The rest of the presenter is among the late page files: it binds once they are in, before any
-// road that waited for them goes on.
+// The rest of the presenter is a group of the late page files: it binds once that group is in,
+// before any road that waited for it goes on.
 LateFiles.afterLoad(() => {
   for (const part of [SetupScreen, PresenterFlow, PresenterAnswers, PresenterScores, PresenterResults,
     PresenterMedia, PresenterFit, PresenterTimer, PresenterCountdown]) part.bind();
-});
+}, LateFiles.PRESENTER);
 
 // The shell's own start at the end of loading normally binds the sidebar; this covers a page
 // whose shell module is not there (a second call changes nothing).

@@ -6,7 +6,7 @@
 //
 // Page-wide name: PresenterKeys (bind, unbind).
 
-/* global el, activeScreen, whenLateScriptsReady, isPreviewMode, isNoggintrixDialogOpen, SetupScreen, toggleFullscreen, nextQuestion,
+/* global el, activeScreen, LateFiles, whenLateScriptsReady, isPreviewMode, isNoggintrixDialogOpen, SetupScreen, toggleFullscreen, nextQuestion,
    previousQuestion, toggleTimer, toggleSplashPause, skipSplash, revealNextAnswer, continueQuiz */
 
 var PresenterKeys = (function () {
@@ -70,7 +70,7 @@ var PresenterKeys = (function () {
       toggleFullscreen();
       return;
     }
-    whenLateScriptsReady().then(() => toggleFullscreen())
+    whenLateScriptsReady(LateFiles.PRESENTER).then(() => toggleFullscreen())
       .catch((err) => console.error('The full-screen layout could not be toggled:', err));
   }
 

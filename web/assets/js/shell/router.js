@@ -22,7 +22,8 @@ var AppRouter = (function () {
   // Screens without the sidebar and with the top bar.
   const PRESENTATION_SCREENS = ['setup', ...ACTIVE_QUIZ_SCREENS];
   const NAVIGATED_EVENT = 'app-navigated';
-  // Screens drawn by the late page files (late-files.js): a road to them waits for those files.
+  // Screens drawn by the late page files (late-files.js): a road to them waits for those files,
+  // to the presenter's screens only for the presenter's group.
   const LATE_SCREENS = ['studioLibrary', 'creator', 'discover', ...PRESENTATION_SCREENS];
 
   const UNSAVED_QUESTION = {
@@ -120,14 +121,18 @@ var AppRouter = (function () {
     });
   }
 
+  function lateNeed(screenName) {
+    return PRESENTATION_SCREENS.includes(screenName) ? LateFiles.PRESENTER : LateFiles.ALL;
+  }
+
   function lateFilesMissing(screenName) {
-    return LATE_SCREENS.includes(screenName) && typeof LateFiles !== 'undefined' && !LateFiles.isReady();
+    return LATE_SCREENS.includes(screenName) && typeof LateFiles !== 'undefined' && !LateFiles.isReady(lateNeed(screenName));
   }
 
   /** The navigation once the late files are in, unless another navigation was asked for meanwhile. */
   function routeAfterLateFiles(screenName, skipScroll) {
     const count = navigationCount;
-    return LateFiles.load().then(() => count === navigationCount && route(screenName, skipScroll), (err) => {
+    return LateFiles.load(lateNeed(screenName)).then(() => count === navigationCount && route(screenName, skipScroll), (err) => {
       console.error('The late page files could not be loaded:', err);
       const call = pageGlobal('showToast');
       if (typeof call === 'function') call(`This screen could not be opened: ${err.message}`);
