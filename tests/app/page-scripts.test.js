@@ -99,7 +99,7 @@ test('right after start every page-wide name of the page scripts is there and ev
 
     // A run of the built-in pack the app starts with, from its setup to its first question.
     assert.equal(await app.eval('return currentQuizName;'), 'Noggintrix Showcase');
-    await app.eval("AppRouter.navigate('setup'); document.getElementById('launchQuizBtn').click();");
+    await app.eval("await AppRouter.navigateAndWait('setup'); document.getElementById('launchQuizBtn').click();");
     await app.waitForPage("AppRouter.activeScreen === 'welcome'");
     await app.eval("document.getElementById('startQuizBtn').click();");
     await app.waitForPage("AppRouter.activeScreen === 'question' && document.getElementById('questionText').textContent !== ''");

@@ -309,20 +309,31 @@ test('a road to Discover taken before its files are in waits for them, then show
   assert.deepEqual(env.pageErrors, []);
 });
 
-test("Home looks the same before and after the presenter's sheets are in", async (t) => {
+// Screens shown before the presenter's group is in; its sheets must not change how they look.
+const EARLY_SCREENS = ['home', 'library', 'settings', 'help'];
+
+test("the screens shown before the presenter's sheets are in look the same once they are", async (t) => {
   const env = await startBrowser();
   t.after(() => env.close());
   const { page } = env;
-  const late = await openWithLateFilesHeld(env);
-  try {
-    assert.equal(await page.evaluate(() => [...document.styleSheets].some((sheet) => /presenter/.test(sheet.href || ''))), false);
-    const before = await page.screenshot({ fullPage: true });
-    await late.release();
-    assert.equal(await page.evaluate(() => [...document.styleSheets].some((sheet) => /presenter\.css/.test(sheet.href || ''))), true);
-    const after = await page.screenshot({ fullPage: true });
-    assert.ok(before.equals(after), "Home's look changed when the presenter's sheets came in");
-  } finally {
-    await late.close();
+  const settled = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const presenterSheetIn = () => page.evaluate(() => [...document.styleSheets].some((sheet) => /presenter\.css/.test(sheet.href || '')));
+
+  // Shot before and after on the same showing: a new showing redraws the screen anew.
+  for (const screen of EARLY_SCREENS) {
+    const late = await openWithLateFilesHeld(env);
+    try {
+      await page.evaluate((name) => AppRouter.navigateAndWait(name, true), screen);
+      await settled();
+      assert.equal(await presenterSheetIn(), false, screen);
+      const before = await page.screenshot({ fullPage: true });
+      await late.release();
+      await settled();
+      assert.equal(await presenterSheetIn(), true, screen);
+      assert.ok(before.equals(await page.screenshot({ fullPage: true })), `the ${screen} screen's look changed when the presenter's sheets came in`);
+    } finally {
+      await late.close();
+    }
   }
   assert.deepEqual(env.pageErrors, []);
 });
