@@ -68,7 +68,7 @@ test('install, studio pick and stored file: a picture too large to decode is ref
   const app = await startApp({ dataHome });
   try {
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home' && typeof whenStorageReady === 'function'");
-    // The package scripts are among the files the page loads once Home is drawn.
+    // The package scripts are among the files the page loads when a road needs them.
     await app.eval('await whenStorageReady(); await whenLateScriptsReady(); await quizStorage.listQuizzes(); return true;');
     writePackage(pack);
     const before = packStorage(appData);

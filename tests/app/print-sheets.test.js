@@ -39,7 +39,7 @@ async function pressPrintSheets(app, name, presses = 1, rounds = { 1: 10, 3: 11,
     const q = (round) => ({ round, type: 'text', question: 'q', answer: 'a', media: '', options: {} });
     questions = Object.entries(arguments[2]).flatMap(([round, count]) => Array(count).fill(Number(round))).map(q);
     currentQuizName = arguments[0];
-    // The printing's file loads after Home is drawn.
+    // The printing's file loads when a road needs it.
     await whenLateScriptsReady();
     for (let i = 0; i < arguments[1]; i++) printDynamicAnswerSheets();
     return true;`, name, presses, rounds);
