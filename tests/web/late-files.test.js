@@ -316,7 +316,21 @@ test("the screens shown before the presenter's sheets are in look the same once 
   const env = await startBrowser();
   t.after(() => env.close());
   const { page } = env;
-  const settled = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  // The screen has settled when its pictures are decoded, its markup stays the same over a frame
+  // (the lists draw themselves after the navigation) and the sidebar's transitions have ended.
+  const settled = () => page.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    const screen = document.getElementById(`${AppRouter.activeScreen}Screen`);
+    let markup = '';
+    while (markup !== screen.innerHTML) {
+      markup = screen.innerHTML;
+      await Promise.all([...screen.querySelectorAll('img')].map((img) => img.decode().catch(() => {})));
+      const ending = document.getAnimations().filter((a) => a.effect && a.effect.getComputedTiming().endTime !== Infinity);
+      await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+      await frame();
+      await frame();
+    }
+  });
   const presenterSheetIn = () => page.evaluate(() => [...document.styleSheets].some((sheet) => /presenter\.css/.test(sheet.href || '')));
 
   // Shot before and after on the same showing: a new showing redraws the screen anew.
