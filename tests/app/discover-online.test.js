@@ -70,7 +70,9 @@ async function startWithService(t) {
   const dataHome = makeDataHome();
   const app = await startApp({ dataHome, env: { NX_SERVER_URL: service.url }, launcher: [TRUST, service.caFile, '--'] });
   t.after(() => app.close());
-  await app.waitForPage("typeof CatalogueService !== 'undefined' && typeof whenStorageReady === 'function'");
+  // Discover's files are late page files: asked for as a road to it would.
+  await app.waitForPage("typeof whenLateScriptsReady === 'function' && typeof whenStorageReady === 'function'");
+  await app.eval('await whenLateScriptsReady(); return true;');
   await app.eval('await whenStorageReady(); window.NX_SERVER_URL = arguments[0]; return true;', service.url);
   return { service, packs, app, appData: path.join(dataHome, APP_ID) };
 }

@@ -24,7 +24,7 @@ test('download_owned_pack through the page: a verified package, the fixed failur
   const answered = await app.eval(`
     const file = await nxHost.invoke('download_owned_pack', { packId: 'world-capitals' });
     await whenStorageReady();
-    // The package scripts are among the files the page loads once Home is drawn.
+    // The package scripts are among the files the page loads when a road needs them.
     await whenLateScriptsReady();
     const read = await PackageReader.readFile(file);
     const id = await quizStorage.saveNXQuizFromFiles(null, read.files, null, {});

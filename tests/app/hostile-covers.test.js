@@ -101,7 +101,7 @@ test('hostile covers are never shown from outside their pack; every pack still l
       const listed = Object.keys(await quizStorage.listQuizzes());
       const loaded = [];
       for (const id of arguments[0]) loaded.push((await quizStorage.getQuiz(id)).name);
-      await AppRouter.navigate('setup');
+      await AppRouter.navigateAndWait('setup');
       await loadQuizPackById('link-pack');
       const cover = el.setupCoverImage;
       while (cover && cover.getAttribute('src') && !cover.complete) await new Promise((r) => setTimeout(r, 50));

@@ -46,7 +46,7 @@ async function setupScreenOf(app, name) {
   await app.waitForPage(`typeof currentQuizName !== 'undefined' && currentQuizName === ${JSON.stringify(name)}`
     + " && typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'", 60000);
   return app.eval(`
-    AppRouter.navigate('setup');
+    await AppRouter.navigateAndWait('setup');
     return { screen: AppRouter.activeScreen, title: el.setupQuizTitle.textContent,
              stored: localStorage.getItem('ruzidiVozez.activePackId'),
              source: el.setupSourceLine.textContent };`);

@@ -57,7 +57,9 @@ test('local files: bodies arrive whole, a clip seeks, page calls answer while a 
   try {
     // On a loaded machine the large body can take longer than the driver's 30 s for a script.
     await app.command('POST', '/timeouts', { script: 300000 });
-    await app.waitForPage("typeof AppRouter !== 'undefined' && typeof QuestionClip !== 'undefined'", 60000);
+    // The clip loader is one of the presenter's late page files: asked for as a road to it would.
+    await app.waitForPage("typeof AppRouter !== 'undefined' && typeof whenLateScriptsReady === 'function'", 60000);
+    await app.eval('await whenLateScriptsReady(LateFiles.PRESENTER); return true;');
     const url = (name) => app.eval('return nxHost.convertFileSrc(arguments[0]);', path.join(media, name));
 
     for (const name of Object.keys(BODIES)) {

@@ -18,7 +18,7 @@ test('install a package from its path, then export it through the save dialog', 
   try {
     const installed = await app.eval(`
       await whenStorageReady();
-      // The package scripts are among the files the page loads once Home is drawn.
+      // The package scripts are among the files the page loads when a road needs them.
       await whenLateScriptsReady();
       const read = await PackageReader.readFile(arguments[0]);
       const id = await quizStorage.saveNXQuizFromFiles(null, read.files, null, {});

@@ -20,19 +20,20 @@ const ELSEWHERE = {
 
 /**
  * The scripts the page names, in order, and the top-level names each declares; `late` for those
- * the page loads after Home is drawn (inside its late-files template).
+ * the page loads when a road needs them (inside its late-files templates).
  */
 function pageScripts() {
   const html = fs.readFileSync(path.join(ROOT, 'web/noggintrix-trivia.html'), 'utf8');
-  const lateStart = html.indexOf('<template id="nxLateFiles">');
-  const lateEnd = html.indexOf('</template>', lateStart);
+  const lateRanges = [...html.matchAll(/<template id="nxLate\w*">/g)]
+    .map(({ index }) => [index, html.indexOf('</template>', index)]);
+  const isLate = (index) => lateRanges.some(([start, end]) => index > start && index < end);
   return [...html.matchAll(/<script src="([^"]+)"/g)].map(({ 1: src, index }) => {
     const text = fs.readFileSync(ELSEWHERE[src] || path.join(ROOT, 'web', src), 'utf8');
     const names = [
       ...[...text.matchAll(/^(?:var|let|const|class|function\*?|async function)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]),
       ...[...text.matchAll(/^window\.([A-Za-z_$][\w$]*)\s*=/gm)].map((m) => m[1]),
     ];
-    return { src, names: [...new Set(names)], late: lateStart >= 0 && index > lateStart && index < lateEnd };
+    return { src, names: [...new Set(names)], late: isLate(index) };
   });
 }
 
@@ -98,7 +99,7 @@ test('right after start every page-wide name of the page scripts is there and ev
 
     // A run of the built-in pack the app starts with, from its setup to its first question.
     assert.equal(await app.eval('return currentQuizName;'), 'Noggintrix Showcase');
-    await app.eval("AppRouter.navigate('setup'); document.getElementById('launchQuizBtn').click();");
+    await app.eval("await AppRouter.navigateAndWait('setup'); document.getElementById('launchQuizBtn').click();");
     await app.waitForPage("AppRouter.activeScreen === 'welcome'");
     await app.eval("document.getElementById('startQuizBtn').click();");
     await app.waitForPage("AppRouter.activeScreen === 'question' && document.getElementById('questionText').textContent !== ''");
@@ -120,33 +121,65 @@ test('right after start every page-wide name of the page scripts is there and ev
   }
 });
 
-test('the studio asked for as soon as the start-up has shown Home opens, and works', async (t) => {
-  const app = await startApp({ env: { NX_CONSOLE_TO_STDOUT: '1' } });
-  try {
-    // The click comes right after the start-up's own navigation to Home, or at once when the driver
-    // gets in later; the late files may or may not be in by then (the test of the page with those
-    // files held back, tests/web/late-files.test.js, takes that road before them every time).
-    await app.eval(`
-      const click = () => {
-        window.__lateFilesInAtClick = LateFiles.isReady();
-        document.querySelector('.nav-item[data-route="studioLibrary"]').click();
-      };
-      if (performance.getEntriesByName('nx-started').length > 0) {
-        click();
-      } else {
-        window.addEventListener('app-navigated', (event) => {
-          if (event.detail === 'home') queueMicrotask(click);
-        }, { once: true });
-      }`);
-    await app.waitForPage("AppRouter.activeScreen === 'studioLibrary'");
-    t.diagnostic(`late files in at the click: ${await app.eval('return window.__lateFilesInAtClick;')}`);
-    await app.eval("document.getElementById('studioCreatePackBtn').click();");
-    await app.waitForPage("AppRouter.activeScreen === 'creator'");
-    await app.eval("document.getElementById('creatorAddQuestion').click();");
-    await app.waitForPage("document.querySelectorAll('#creatorQuestionList .creator-row-card').length > 0");
-    await app.eval('await new Promise((resolve) => setTimeout(resolve, 0));');
-    assert.deepEqual(pageErrors(app.stderr), []);
-  } finally {
-    await app.close();
+// Roads taken as soon as the start-up has shown Home, each to a screen of the late files, and
+// what then proves that screen works.
+const EARLY_ROADS = [
+  {
+    road: 'the studio from the sidebar',
+    take: "document.querySelector('.nav-item[data-route=\"studioLibrary\"]').click();",
+    screen: 'studioLibrary',
+    steps: [
+      ["document.getElementById('studioCreatePackBtn').click();", "AppRouter.activeScreen === 'creator'"],
+      ["document.getElementById('creatorAddQuestion').click();",
+        "document.querySelectorAll('#creatorQuestionList .creator-row-card').length > 0"],
+    ],
+  },
+  {
+    road: "the setup screen from Home's first card",
+    // Home's cards are drawn just after its navigation: the click waits a frame at a time for the first.
+    take: `(function playFirst() {
+      const play = document.querySelector('#homeScreen .poster-card .poster-play-btn');
+      if (play) play.click();
+      else requestAnimationFrame(playFirst);
+    })();`,
+    screen: 'setup',
+    steps: [
+      ["document.getElementById('launchQuizBtn').click();", "AppRouter.activeScreen === 'welcome'"],
+      ["document.getElementById('startQuizBtn').click();",
+        "AppRouter.activeScreen === 'question' && document.getElementById('questionText').textContent !== ''"],
+    ],
+  },
+];
+
+test('a late screen asked for as soon as the start-up has shown Home opens, and works', async (t) => {
+  for (const { road, take, screen, steps } of EARLY_ROADS) {
+    const app = await startApp({ env: { NX_CONSOLE_TO_STDOUT: '1' } });
+    try {
+      // The click comes right after the start-up's own navigation to Home, or at once when the driver
+      // gets in later; the late files may or may not be in by then (the test of the page with those
+      // files held back, tests/web/late-files.test.js, takes such roads before them every time).
+      await app.eval(`
+        const click = () => {
+          window.__lateFilesInAtClick = LateFiles.isReady();
+          ${take}
+        };
+        if (performance.getEntriesByName('nx-started').length > 0) {
+          click();
+        } else {
+          window.addEventListener('app-navigated', (event) => {
+            if (event.detail === 'home') queueMicrotask(click);
+          }, { once: true });
+        }`);
+      await app.waitForPage(`AppRouter.activeScreen === '${screen}'`);
+      t.diagnostic(`${road}: late files in at the click: ${await app.eval('return window.__lateFilesInAtClick;')}`);
+      for (const [action, arrived] of steps) {
+        await app.eval(action);
+        await app.waitForPage(arrived);
+      }
+      await app.eval('await new Promise((resolve) => setTimeout(resolve, 0));');
+      assert.deepEqual(pageErrors(app.stderr), [], road);
+    } finally {
+      await app.close();
+    }
   }
 });

@@ -68,7 +68,7 @@ test('install, studio pick and stored file: a picture too large to decode is ref
   const app = await startApp({ dataHome });
   try {
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home' && typeof whenStorageReady === 'function'");
-    // The package scripts are among the files the page loads once Home is drawn.
+    // The package scripts are among the files the page loads when a road needs them.
     await app.eval('await whenStorageReady(); await whenLateScriptsReady(); await quizStorage.listQuizzes(); return true;');
     writePackage(pack);
     const before = packStorage(appData);
@@ -162,7 +162,9 @@ test('Discover covers: a huge one never grows the web process; endless and overl
   t.after(() => service.stop());
   const app = await startApp({ env: { NX_SERVER_URL: service.url }, launcher: [TRUST, service.caFile, '--'] });
   t.after(() => app.close());
-  await app.waitForPage("typeof CatalogueService !== 'undefined' && typeof whenStorageReady === 'function'");
+  // Discover's files are late page files: asked for as a road to it would.
+  await app.waitForPage("typeof whenLateScriptsReady === 'function' && typeof whenStorageReady === 'function'");
+  await app.eval('await whenLateScriptsReady(); return true;');
   await app.eval('await whenStorageReady(); window.NX_SERVER_URL = arguments[0]; return true;', service.url);
   await service.control('faults', { body: { cover: 'huge' } });
 

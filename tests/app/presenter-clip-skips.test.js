@@ -22,7 +22,7 @@ test('questions with clips moved through faster than the clips start', async () 
       const revoke = URL.revokeObjectURL;
       URL.createObjectURL = (blob) => { const url = create(blob); window.__urls.made.add(url); return url; };
       URL.revokeObjectURL = (url) => { window.__urls.revoked.add(url); revoke(url); };
-      AppRouter.navigate('setup');
+      await AppRouter.navigateAndWait('setup');
       document.querySelector('input[name="progressionMode"][value="timer"]').checked = true;
       currentRound = 2;`);
     const order = [0, 2, 3, 5, 7, 8, 7, 5, 3, 2];

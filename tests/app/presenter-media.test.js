@@ -42,7 +42,7 @@ test('a built-in clip plays to its end and starts the timer; a stored picture sh
       await app.eval(`
         window.__clipEvents = [];
         for (const type of ['play', 'ended', 'error']) el.audioPlayer.addEventListener(type, () => window.__clipEvents.push(type));
-        AppRouter.navigate('setup');
+        await AppRouter.navigateAndWait('setup');
         document.querySelector('input[name="progressionMode"][value="timer"]').checked = true;
         currentRound = 2;
         currentIndex = 0;

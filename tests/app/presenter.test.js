@@ -58,7 +58,7 @@ test('the pack opened from its card is still active after a restart', async () =
       assert.deepEqual(seen, { name: 'Film Night', topbar: 'Film Night', count: 3, preview: ['0', '2', '1'] });
 
       // A run of it starts on round 2, its first round with questions, and moves by keys.
-      await second.eval(`AppRouter.navigate('setup');
+      await second.eval(`await AppRouter.navigateAndWait('setup');
         document.getElementById('launchQuizBtn').click();
         document.getElementById('startQuizBtn').click();`);
       await second.waitForPage("AppRouter.activeScreen === 'question'");

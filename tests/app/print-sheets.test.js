@@ -35,12 +35,14 @@ async function waitFor(what, check, tries = 600) {
 // Makes a pack active in the page as the loader would (by default rounds 1, 3 and 4; none in
 // round 2) and presses Print Sheets. `rounds` maps a round number to its question count.
 async function pressPrintSheets(app, name, presses = 1, rounds = { 1: 10, 3: 11, 4: 20 }) {
+  // The start-up makes the remembered pack active: the pack set here must come after it.
+  await app.waitForPage("performance.getEntriesByName('nx-started').length > 0");
   await app.eval(`
+    // The printing's file loads when a road needs it.
+    await whenLateScriptsReady();
     const q = (round) => ({ round, type: 'text', question: 'q', answer: 'a', media: '', options: {} });
     questions = Object.entries(arguments[2]).flatMap(([round, count]) => Array(count).fill(Number(round))).map(q);
     currentQuizName = arguments[0];
-    // The printing's file loads after Home is drawn.
-    await whenLateScriptsReady();
     for (let i = 0; i < arguments[1]; i++) printDynamicAnswerSheets();
     return true;`, name, presses, rounds);
 }

@@ -17,7 +17,7 @@ async function shootApp(outDir, themes) {
   const session = await startApp();
   try {
     await session.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'");
-    // The celebration is among the files the page loads once Home is drawn.
+    // The celebration is among the files the page loads when a road needs them.
     await session.eval('await whenLateScriptsReady(); return true;');
     for (const theme of themes) {
       await session.eval(`

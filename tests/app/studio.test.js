@@ -111,7 +111,7 @@ test('line breaks of a stored pack and of a CSV file loaded to edit survive the 
   try {
     await app.waitForPage("typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home'");
     await app.eval(`await quizStorage.saveQuiz('lines', { name: 'Lines', author: 'Ann', questions: arguments[0] });
-      // The studio's files load after Home is drawn.
+      // The studio's files load when a road needs them.
       await whenLateScriptsReady();
       await openCreatorEdit('lines');
       switchCreatorTab('questions');

@@ -1,6 +1,7 @@
 'use strict';
-// The files Home does not need (the studio, the printing, Discover, the pack packages' reading and
-// writing) load after Home is drawn (assets/js/shell/late-files.js).
+// The files Home does not need (the presenter's screens and sheets, the studio, the printing,
+// Discover, the pack packages' reading and writing) load when a road needs them
+// (assets/js/shell/late-files.js).
 // Here they are held back by the test server until released, so each road to them is taken
 // before they are in: the road must wait for them and then arrive, with nothing lost or thrown.
 
@@ -13,15 +14,18 @@ const { startBrowser, MAIN_PAGE } = require('./main-page');
 const { ORIGIN, BLANK_PAGE } = require('./chromium');
 const { buildZip, manifestOf, quizOf } = require('./package-fixture');
 
-// The late scripts run in order, so holding one holds every one after it too.
-const HELD = ['assets/js/package/package-read.js', 'assets/js/online/catalogue.js',
-  'assets/js/studio/studio-library.js', 'assets/js/print/print-sheets.js'];
+// The late scripts run in order, so holding one holds every one after it too; the presenter's
+// sheets are held so that Home is seen without them.
+const HELD = ['assets/js/presenter/presenter-tones.js', 'assets/js/package/package-read.js',
+  'assets/js/online/catalogue.js', 'assets/js/studio/studio-library.js', 'assets/js/print/print-sheets.js',
+  'assets/css/presenter.css', 'assets/css/presenter-media.css', 'assets/css/presenter-results.css',
+  'assets/css/presenter-themes.css'];
 
-/** Holds the late files' responses until `release()`; the page is on Home with them still out. */
-async function openWithLateFilesHeld(env) {
+/** Holds the late files' responses (`files`) until `release()`; the page is on Home with them still out. */
+async function openWithLateFilesHeld(env, files = HELD) {
   const held = [];
   let released = false;
-  for (const file of HELD) {
+  for (const file of files) {
     await env.page.route(`**/${file}`, (route) => (released ? route.fallback() : held.push(route)));
   }
   await env.page.goto(ORIGIN + BLANK_PAGE);
@@ -29,7 +33,7 @@ async function openWithLateFilesHeld(env) {
   // Files added to the document before its load event hold that event back while they are out.
   await env.page.goto(MAIN_PAGE, { waitUntil: 'domcontentloaded' });
   await env.page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home');
-  // Home drawn starts the late load; the held files keep it from ending.
+  // A road starts the late load; the held files keep it from ending.
   await env.page.waitForFunction(() => performance.getEntriesByName('nx-home-drawn').length > 0);
   return {
     async release() {
@@ -45,18 +49,24 @@ async function openWithLateFilesHeld(env) {
   };
 }
 
-test('the late files are asked for only once Home is drawn, and every one of them comes in', async (t) => {
+/** The addresses a late-files template holds. */
+function templateFiles(page, id) {
+  return page.evaluate((templateId) => [...document.getElementById(templateId).content.querySelectorAll('[src], [href]')]
+    .map((node) => node.getAttribute('src') || node.getAttribute('href')), id);
+}
+
+test('the late files are asked for only by a road: the presenter group for the setup screen, every one for the studio', async (t) => {
   const env = await startBrowser();
   t.after(() => env.close());
   const { page } = env;
-  // Every script and sheet added to the document, with whether Home was drawn at that moment.
+  // Every script and sheet added to the document.
   await page.addInitScript(() => {
     window.__added = [];
     new MutationObserver((records) => {
       for (const record of records) {
         for (const node of record.addedNodes) {
           const address = node.nodeType === 1 && (node.getAttribute('src') || node.getAttribute('href'));
-          if (address) window.__added.push({ address, drawn: performance.getEntriesByName('nx-home-drawn').length > 0 });
+          if (address) window.__added.push(address);
         }
       }
     }).observe(document, { childList: true, subtree: true });
@@ -65,18 +75,26 @@ test('the late files are asked for only once Home is drawn, and every one of the
   await page.evaluate(() => localStorage.clear());
   await page.goto(MAIN_PAGE);
   await page.waitForFunction(() => performance.getEntriesByName('nx-home-drawn').length > 0);
-  await page.evaluate(() => whenLateScriptsReady());
-  const { late, added } = await page.evaluate(() => ({
-    late: [...document.getElementById('nxLateFiles').content.querySelectorAll('[src], [href]')]
-      .map((node) => node.getAttribute('src') || node.getAttribute('href')),
-    added: window.__added,
+  // Home is drawn and a few frames have gone by: nothing late has been asked for.
+  await page.evaluate(() => new Promise((resolve) => {
+    let frames = 10;
+    const next = () => (--frames === 0 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
   }));
-  assert.ok(late.length > 0);
-  const lateAdded = added.filter((entry) => late.includes(entry.address));
-  assert.deepEqual(lateAdded.map((entry) => entry.address).sort(), [...late].sort());
-  assert.deepEqual(lateAdded.filter((entry) => !entry.drawn), []);
-  // The studio library started once its files were in: its create button opens the editor.
+  const presenter = await templateFiles(page, 'nxLatePresenter');
+  const rest = await templateFiles(page, 'nxLateFiles');
+  assert.ok(presenter.length > 0 && rest.length > 0);
+  const lateAdded = () => page.evaluate((late) => window.__added.filter((address) => late.includes(address)), [...presenter, ...rest]);
+  assert.deepEqual(await lateAdded(), []);
+
+  await page.evaluate(() => AppRouter.navigateAndWait('setup'));
+  assert.deepEqual((await lateAdded()).sort(), [...presenter].sort());
+  assert.deepEqual(await page.evaluate(() => ({ presenter: LateFiles.isReady(LateFiles.PRESENTER), all: LateFiles.isReady() })),
+    { presenter: true, all: false });
+
   await page.evaluate(() => AppRouter.navigateAndWait('studioLibrary'));
+  assert.deepEqual((await lateAdded()).sort(), [...presenter, ...rest].sort());
+  // The studio library started once its files were in: its create button opens the editor.
   await page.evaluate(() => document.getElementById('studioCreatePackBtn').click());
   await page.waitForFunction(() => AppRouter.activeScreen === 'creator');
   assert.deepEqual(env.pageErrors, []);
@@ -148,12 +166,14 @@ test('the answer sheets asked for before the printing is in open once it is', as
   const env = await startBrowser();
   t.after(() => env.close());
   const { page, host } = env;
-  const late = await openWithLateFilesHeld(env);
+  // The presenter's group comes in (the setup screen needs it); the printing is held.
+  const late = await openWithLateFilesHeld(env, ['assets/js/print/print-sheets.js']);
   try {
     await page.evaluate(async () => {
       await AppRouter.navigateAndWait('setup');
       document.getElementById('printSheetsBtn').click();
     });
+    assert.equal(await page.evaluate(() => AppRouter.activeScreen), 'setup');
     assert.equal(await page.evaluate(() => typeof printDynamicAnswerSheets), 'undefined');
     await late.release();
     await page.waitForFunction(() => typeof printDynamicAnswerSheets === 'function');
@@ -282,6 +302,123 @@ test('a road to Discover taken before its files are in waits for them, then show
         return CatalogueService.state.filters.query;
       });
       assert.equal(query, 'owls', road);
+    } finally {
+      await late.close();
+    }
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+// Screens shown before the presenter's group is in; its sheets must not change how they look.
+const EARLY_SCREENS = ['home', 'library', 'settings', 'help'];
+
+test("the screens shown before the presenter's sheets are in look the same once they are", async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+  // The screen has settled when its pictures are decoded, its markup stays the same over a frame
+  // (the lists draw themselves after the navigation) and the sidebar's transitions have ended.
+  const settled = () => page.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    const screen = document.getElementById(`${AppRouter.activeScreen}Screen`);
+    let markup = '';
+    while (markup !== screen.innerHTML) {
+      markup = screen.innerHTML;
+      await Promise.all([...screen.querySelectorAll('img')].map((img) => img.decode().catch(() => {})));
+      const ending = document.getAnimations().filter((a) => a.effect && a.effect.getComputedTiming().endTime !== Infinity);
+      await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+      await frame();
+      await frame();
+    }
+  });
+  const presenterSheetIn = () => page.evaluate(() => [...document.styleSheets].some((sheet) => /presenter\.css/.test(sheet.href || '')));
+
+  // Shot before and after on the same showing: a new showing redraws the screen anew.
+  for (const screen of EARLY_SCREENS) {
+    const late = await openWithLateFilesHeld(env);
+    try {
+      await page.evaluate((name) => AppRouter.navigateAndWait(name, true), screen);
+      await settled();
+      assert.equal(await presenterSheetIn(), false, screen);
+      const before = await page.screenshot({ fullPage: true });
+      await late.release();
+      await settled();
+      assert.equal(await presenterSheetIn(), true, screen);
+      assert.ok(before.equals(await page.screenshot({ fullPage: true })), `the ${screen} screen's look changed when the presenter's sheets came in`);
+    } finally {
+      await late.close();
+    }
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+/** The first card of Home's first grid. */
+const FIRST_CARD = "document.querySelector('#homeScreen .poster-card')";
+
+const SETUP_ROADS = [
+  { road: "a Home card's play button", take: `${FIRST_CARD}.querySelector('.poster-play-btn').click()` },
+  { road: 'a Home card itself', take: `${FIRST_CARD}.click()` },
+  { road: 'the router', take: "AppRouter.navigate('setup')" },
+];
+
+test('a road to the setup screen taken before the presenter is in waits for it, then runs the quiz', async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+
+  for (const { road, take } of SETUP_ROADS) {
+    const late = await openWithLateFilesHeld(env);
+    try {
+      const before = await page.evaluate((script) => {
+        (0, eval)(script);
+        return { ready: LateFiles.isReady(), screen: AppRouter.activeScreen, flow: typeof PresenterFlow };
+      }, take);
+      assert.deepEqual(before, { ready: false, screen: 'home', flow: 'undefined' }, road);
+
+      await late.release();
+      await page.waitForFunction(() => AppRouter.activeScreen === 'setup');
+      const setup = await page.evaluate(() => ({
+        shown: !document.getElementById('setupScreen').hidden && document.getElementById('homeScreen').hidden,
+        title: document.getElementById('setupQuizTitle').textContent,
+        // Only the presenter's sheet gives the footer its top line.
+        footerLine: getComputedStyle(document.getElementById('navigation')).borderTopStyle,
+      }));
+      assert.equal(setup.shown, true, road);
+      assert.equal(setup.footerLine, 'solid', road);
+      if (road !== 'the router') assert.equal(setup.title, await page.evaluate(() => currentQuizName), road);
+      // The setup screen's buttons were bound once the presenter came in.
+      await page.click('#launchQuizBtn');
+      await page.waitForFunction(() => AppRouter.activeScreen === 'welcome');
+    } finally {
+      await late.close();
+    }
+  }
+  assert.deepEqual(env.pageErrors, []);
+});
+
+const KEY_ROADS = [
+  { road: 'F', key: 'f', times: 1, fullscreen: true },
+  { road: 'Shift+F', key: 'F', times: 1, fullscreen: true },
+  { road: 'F twice', key: 'f', times: 2, fullscreen: false },
+  { road: 'P (not a Home key)', key: 'p', times: 1, fullscreen: false },
+];
+
+test("the presenter's keys pressed on Home before it is in are kept or left alone, never thrown", async (t) => {
+  const env = await startBrowser();
+  t.after(() => env.close());
+  const { page } = env;
+
+  for (const { road, key, times, fullscreen } of KEY_ROADS) {
+    const late = await openWithLateFilesHeld(env);
+    try {
+      await page.evaluate(() => document.activeElement && document.activeElement.blur());
+      for (let i = 0; i < times; i++) await page.keyboard.press(key);
+      assert.deepEqual(await page.evaluate(() => ({ ready: LateFiles.isReady(), fullscreen: document.body.classList.contains('fullscreen') })),
+        { ready: false, fullscreen: false }, road);
+      await late.release();
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+      assert.deepEqual(await page.evaluate(() => ({ screen: AppRouter.activeScreen, fullscreen: document.body.classList.contains('fullscreen') })),
+        { screen: 'home', fullscreen }, road);
     } finally {
       await late.close();
     }

@@ -38,7 +38,7 @@ async function openMainPage(page, { storage = {}, colorScheme = 'light', waitFor
   await page.goto(MAIN_PAGE);
   if (!waitForHome) return;
   await page.waitForFunction(() => typeof AppRouter !== 'undefined' && AppRouter.activeScreen === 'home');
-  // The studio's and the printing's files load once Home is drawn; the tests of those parts start from there.
+  // The late page files load when a road needs them; the tests start with them all in.
   await page.evaluate(() => whenLateScriptsReady());
 }
 

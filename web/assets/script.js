@@ -7,13 +7,13 @@
 // Page-wide names offered here: el, showNoggintrixConfirm, showToast, isNoggintrixDialogOpen,
 // loadDiagnosticsInfo, openHelpModal, closeHelpModal, isHelpModalOpen, initApp.
 //
-// The presenter's modules (assets/js/presenter/presenter-ids.js to presenter-results.js, loaded before this
-// script) are wired here: their listeners are bound once `el` exists.
+// The presenter's modules are wired here: their listeners are bound once `el` exists, the keys
+// and the team list at once, the screens' modules (late page files, late-files.js) once they are in.
 //
 // Functions of later modules (teams, themes) are called only when they exist, so the page starts
 // without them.
 
-/* global quizStorage, AppRouter, DialogFocus, StorageFiles, loadTeams, initThemeSelectors, renderTeamChips,
+/* global quizStorage, AppRouter, DialogFocus, LateFiles, StorageFiles, loadTeams, initThemeSelectors, renderTeamChips,
    loadActivePack, updateTheme, returnToStart, toggleFullscreen, currentQuizName, PRESENTER_ELEMENT_IDS,
    SetupScreen, PresenterFlow, PresenterKeys, TeamList, PresenterAnswers, PresenterScores, PresenterResults */
 
@@ -425,9 +425,13 @@ async function initApp() {
 bindHelp();
 bindAbout();
 bindTopBar();
-for (const part of [SetupScreen, PresenterFlow, PresenterKeys, TeamList, PresenterAnswers, PresenterScores,
-  PresenterResults]) part.bind();
-for (const part of [PresenterMedia, PresenterFit, PresenterTimer, PresenterCountdown]) part.bind();
+for (const part of [PresenterKeys, TeamList]) part.bind();
+// The rest of the presenter is a group of the late page files: it binds once that group is in,
+// before any road that waited for it goes on.
+LateFiles.afterLoad(() => {
+  for (const part of [SetupScreen, PresenterFlow, PresenterAnswers, PresenterScores, PresenterResults,
+    PresenterMedia, PresenterFit, PresenterTimer, PresenterCountdown]) part.bind();
+}, LateFiles.PRESENTER);
 
 // The shell's own start at the end of loading normally binds the sidebar; this covers a page
 // whose shell module is not there (a second call changes nothing).

@@ -6,7 +6,7 @@
 //
 // Page-wide name: PresenterKeys (bind, unbind).
 
-/* global el, activeScreen, isPreviewMode, isNoggintrixDialogOpen, SetupScreen, toggleFullscreen, nextQuestion,
+/* global el, activeScreen, LateFiles, whenLateScriptsReady, isPreviewMode, isNoggintrixDialogOpen, SetupScreen, toggleFullscreen, nextQuestion,
    previousQuestion, toggleTimer, toggleSplashPause, skipSplash, revealNextAnswer, continueQuiz */
 
 var PresenterKeys = (function () {
@@ -63,6 +63,21 @@ var PresenterKeys = (function () {
     },
   };
 
+  // The flow is among the late page files (late-files.js): an F pressed before they are in
+  // toggles the layout once they are; before then no presenter screen can be shown.
+  function toggleLayout() {
+    if (typeof toggleFullscreen === 'function') {
+      toggleFullscreen();
+      return;
+    }
+    whenLateScriptsReady(LateFiles.PRESENTER).then(() => toggleFullscreen())
+      .catch((err) => console.error('The full-screen layout could not be toggled:', err));
+  }
+
+  function shownScreen() {
+    return typeof activeScreen === 'undefined' ? '' : activeScreen;
+  }
+
   function keyName(event) {
     return event.key === 'P' ? 'p' : event.key;
   }
@@ -74,11 +89,12 @@ var PresenterKeys = (function () {
     if (key === 'f' || key === 'F') {
       if (isTextField(event.target)) return;
       event.preventDefault();
-      toggleFullscreen();
+      toggleLayout();
       return;
     }
     if (isField(event.target) || previewOn()) return;
-    const keys = Object.prototype.hasOwnProperty.call(SCREEN_KEYS, activeScreen) ? SCREEN_KEYS[activeScreen] : {};
+    const screen = shownScreen();
+    const keys = Object.prototype.hasOwnProperty.call(SCREEN_KEYS, screen) ? SCREEN_KEYS[screen] : {};
     const action = Object.prototype.hasOwnProperty.call(keys, key) ? keys[key] : null;
     if (action) {
       if (action() !== false) event.preventDefault();

@@ -530,8 +530,6 @@ function markHomeDrawn(grid) {
       if (typeof performance !== 'undefined' && performance.mark) performance.mark('nx-home-drawn');
       const handlers = window.webkit && window.webkit.messageHandlers;
       if (handlers && handlers.nxtrace) handlers.nxtrace.postMessage('home-drawn');
-      // What Home does not need loads now, unless a road to it has already asked for it.
-      if (typeof LateFiles !== 'undefined') LateFiles.load().catch((err) => console.error('The late page files could not be loaded:', err));
     }));
   });
 }
@@ -673,7 +671,7 @@ function startCatalogue() {
 function startStudioLibrary() {
   const start = () => typeof StudioLibraryService !== 'undefined' && StudioLibraryService && StudioLibraryService.init();
   // The studio library's script is one of the late page files where the page has them: it starts
-  // once they are in, without asking for them before Home is drawn.
+  // once a road has brought them in, without asking for them itself.
   if (typeof LateFiles !== 'undefined') return LateFiles.afterLoad(() => runShellStart('StudioLibraryService', start));
   return start();
 }

@@ -7,7 +7,7 @@
 //
 // `navigate` answers false at once when it stops to ask (the navigation then happens later, if
 // the user allows it) or to wait for the late page files a screen needs (late-files.js: the studio's
-// screens and Discover).
+// screens, Discover, the setup screen and the presentation's screens).
 // `navigateAndWait` answers a promise of whether the navigation completed, for callers that must
 // act only once it has really happened.
 //
@@ -22,8 +22,9 @@ var AppRouter = (function () {
   // Screens without the sidebar and with the top bar.
   const PRESENTATION_SCREENS = ['setup', ...ACTIVE_QUIZ_SCREENS];
   const NAVIGATED_EVENT = 'app-navigated';
-  // Screens drawn by the late page files (late-files.js): a road to them waits for those files.
-  const LATE_SCREENS = ['studioLibrary', 'creator', 'discover'];
+  // Screens drawn by the late page files (late-files.js): a road to them waits for those files,
+  // to the presenter's screens only for the presenter's group.
+  const LATE_SCREENS = ['studioLibrary', 'creator', 'discover', ...PRESENTATION_SCREENS];
 
   const UNSAVED_QUESTION = {
     title: 'Unsaved quiz changes',
@@ -121,14 +122,18 @@ var AppRouter = (function () {
     });
   }
 
+  function lateNeed(screenName) {
+    return PRESENTATION_SCREENS.includes(screenName) ? LateFiles.PRESENTER : LateFiles.ALL;
+  }
+
   function lateFilesMissing(screenName) {
-    return LATE_SCREENS.includes(screenName) && typeof LateFiles !== 'undefined' && !LateFiles.isReady();
+    return LATE_SCREENS.includes(screenName) && typeof LateFiles !== 'undefined' && !LateFiles.isReady(lateNeed(screenName));
   }
 
   /** The navigation once the late files are in, unless another navigation was asked for meanwhile. */
   function routeAfterLateFiles(screenName, skipScroll) {
     const count = navigationCount;
-    return LateFiles.load().then(() => count === navigationCount && route(screenName, skipScroll), (err) => {
+    return LateFiles.load(lateNeed(screenName)).then(() => count === navigationCount && route(screenName, skipScroll), (err) => {
       console.error('The late page files could not be loaded:', err);
       const call = pageGlobal('showToast');
       if (typeof call === 'function') call(`This screen could not be opened: ${err.message}`);
