@@ -35,10 +35,13 @@ var Scoring = (function () {
 
   // ---- Team names ----------------------------------------------------------------------------
 
-  const GRAPHEMES = new Intl.Segmenter('en', { granularity: 'grapheme' });
+  // Made at the first name counted: a segmenter maps the engine's text-breaking data, which a
+  // start with no teams does not need.
+  let graphemes = null;
 
   function graphemesOf(value) {
-    return Array.from(GRAPHEMES.segment(value), (part) => part.segment);
+    if (!graphemes) graphemes = new Intl.Segmenter('en', { granularity: 'grapheme' });
+    return Array.from(graphemes.segment(value), (part) => part.segment);
   }
 
   /** The name with surrounding white space removed, or null when it is empty or too long. */
