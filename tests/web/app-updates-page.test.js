@@ -70,7 +70,9 @@ async function startWithService(t) {
 
 /** Loads the page with its clock paused at T0 + `at` (ms); nothing timed runs until told. */
 async function openPaused(env, { storage = {}, at = 0 } = {}) {
-  await env.page.clock.install({ time: T0 + at - 1000 });
+  // The installed clock runs until paused; a minute of margin holds on a loaded machine, and the
+  // blank page before the main one has no timers for the jump to fire.
+  await env.page.clock.install({ time: T0 + at - 60000 });
   await env.page.clock.pauseAt(T0 + at);
   await openMainPage(env.page, { storage: { 'ruzidiVozez.nativeMigrated': 'v1', ...storage } });
 }

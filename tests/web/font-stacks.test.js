@@ -86,7 +86,8 @@ test('the body is not drawn before the host has answered: nothing is laid out wi
   }));
   // The page's clock stands still, so the limit for an answer never passes here.
   const start = Date.UTC(2026, 0, 1);
-  await env.page.clock.install({ time: start - 1000 });
+  // A minute of margin: the installed clock runs until paused, slowly or not.
+  await env.page.clock.install({ time: start - 60000 });
   await env.page.clock.pauseAt(start);
   await openMainPage(env.page, { waitForHome: false });
   for (let waited = 0; !answer && waited < 10000; waited += 20) await new Promise((r) => setTimeout(r, 20));
