@@ -2,9 +2,10 @@
 # executable and its unit tests.
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
+# libcurl's headers only: the host loads the library at the first download (curl_library.cpp).
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 enable_language(ASM)
 
@@ -75,8 +76,8 @@ list(REMOVE_ITEM NX_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/app/startup.cpp)
 file(GLOB NX_GTK_SOURCES CONFIGURE_DEPENDS src/platform/gtk/*.cpp)
 
 add_library(nx_core STATIC ${NX_CORE_SOURCES} ${NX_GEN}/app/default_window_icon.cpp)
-target_include_directories(nx_core PUBLIC src ${NX_GEN})
-target_link_libraries(nx_core PUBLIC nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::BROTLI PkgConfig::CURL Threads::Threads)
+target_include_directories(nx_core PUBLIC src ${NX_GEN} ${CURL_INCLUDE_DIRS})
+target_link_libraries(nx_core PUBLIC nlohmann_json::nlohmann_json PkgConfig::GLIB PkgConfig::BROTLI Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_options(nx_core PRIVATE ${NX_WARNINGS})
 
 add_library(nx_page_files STATIC ${NX_GEN}/page_files_table.cpp ${NX_GEN}/page_files_blob.S)
@@ -106,7 +107,7 @@ endif()
 # The verified download against the pack service stand-in, which the wrapper starts and whose
 # test authority it makes this one test process trust.
 add_executable(pack_download_service_tests tests/host/service/pack_download_service_test.cpp)
-target_link_libraries(pack_download_service_tests PRIVATE nx_core GTest::gtest_main)
+target_link_libraries(pack_download_service_tests PRIVATE nx_core PkgConfig::CURL GTest::gtest_main)
 target_compile_options(pack_download_service_tests PRIVATE ${NX_WARNINGS})
 add_test(NAME host/pack_download_service
   COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/pack-service/with-pack-service.js

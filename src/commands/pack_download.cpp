@@ -1,6 +1,5 @@
 #include "commands/pack_download.hpp"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,11 +7,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "commands/pack_download_rules.hpp"
+#include "support/curl_library.hpp"
 #include "support/sha256.hpp"
 #include "support/unique_fd.hpp"
 #include "support/utf8.hpp"
@@ -27,13 +26,16 @@ constexpr long kChunkBytes = 256 * 1024;
 constexpr std::string_view kFolderName = "pack-downloads";
 
 struct CurlFree {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  const CurlLibrary& curl;
+  void operator()(CURL* handle) const { curl.easy_cleanup(handle); }
 };
 struct CurlUrlFree {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  const CurlLibrary& curl;
+  void operator()(CURLU* url) const { curl.url_cleanup(url); }
 };
 struct CurlTextFree {
-  void operator()(char* text) const { curl_free(text); }
+  const CurlLibrary& curl;
+  void operator()(char* text) const { curl.free(text); }
 };
 
 Result<void> fail_with(std::string_view sentence) { return fail(std::string(sentence)); }
@@ -81,7 +83,7 @@ struct Response {
 
 class Transfer {
  public:
-  explicit Transfer(const Request& request) : request_(request) {}
+  Transfer(const Request& request, const CurlLibrary& curl) : request_(request), curl_(curl) {}
 
   Result<std::string> run();
 
@@ -100,6 +102,7 @@ class Transfer {
   }
 
   const Request& request_;
+  const CurlLibrary& curl_;
   Response response_;
   bool prepared_ = false;                 // the final answer passed its checks; the body is ours
   std::optional<std::string> failure_;    // a sentence decided inside a callback
@@ -212,35 +215,35 @@ Result<std::string> Transfer::finish() {
 Result<std::string> Transfer::run() {
   const std::string url = request_.base_url + "/api/player/quiz-packs/" + request_.pack_id + "/download";
   // Parsed without guessing a scheme: a base without one is refused, never tried as http.
-  std::unique_ptr<CURLU, CurlUrlFree> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+  std::unique_ptr<CURLU, CurlUrlFree> parsed(curl_.url(), CurlUrlFree{curl_});
+  if (!parsed || curl_.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
     return fail(std::string(text::kCannotConnect));
   }
   char* raw_scheme = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &raw_scheme, 0) != CURLUE_OK) {
+  if (curl_.url_get(parsed.get(), CURLUPART_SCHEME, &raw_scheme, 0) != CURLUE_OK) {
     return fail(std::string(text::kCannotConnect));
   }
-  const std::unique_ptr<char, CurlTextFree> scheme(raw_scheme);
+  const std::unique_ptr<char, CurlTextFree> scheme(raw_scheme, CurlTextFree{curl_});
   const std::string_view base_scheme(scheme.get());
   if (base_scheme != "https" && base_scheme != "http") return fail(std::string(text::kCannotConnect));
 
-  std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+  std::unique_ptr<CURL, CurlFree> curl(curl_.easy_init(), CurlFree{curl_});
   if (!curl) return fail(std::string(text::kCannotConnect));
   CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_CURLU, parsed.get());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_.easy_setopt(h, CURLOPT_CURLU, parsed.get());
+  curl_.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects never leave TLS once it was used: http only for a plain base (a local service).
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, base_scheme == "https" ? "https" : "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kChunkBytes);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-  const CURLcode sent = curl_easy_perform(h);
+  curl_.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, base_scheme == "https" ? "https" : "http,https");
+  curl_.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_.easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_.easy_setopt(h, CURLOPT_BUFFERSIZE, kChunkBytes);
+  curl_.easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+  curl_.easy_setopt(h, CURLOPT_HEADERDATA, this);
+  curl_.easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+  curl_.easy_setopt(h, CURLOPT_WRITEDATA, this);
+  const CURLcode sent = curl_.easy_perform(h);
   curl.reset();  // no connection outlives the call
 
   if (failure_) return prepared_ ? abandon(*failure_) : fail(*failure_);
@@ -251,10 +254,11 @@ Result<std::string> Transfer::run() {
 
 }  // namespace
 
-Result<std::string> download(const Request& request) {
-  static std::once_flag curl_ready;
-  std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return Transfer(request).run();
+Result<std::string> download(const Request& request) { return download(request, curl_library()); }
+
+Result<std::string> download(const Request& request, const CurlLibrary* curl) {
+  if (!curl) return fail(std::string(text::kNoHttpLibrary));
+  return Transfer(request, *curl).run();
 }
 
 }  // namespace nx::pack_download

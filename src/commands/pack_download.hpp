@@ -7,6 +7,10 @@
 
 #include "support/result.hpp"
 
+namespace nx {
+struct CurlLibrary;
+}
+
 namespace nx::pack_download {
 
 struct Request {
@@ -19,5 +23,7 @@ struct Request {
 // The full path of the verified package, or one of the fixed failure sentences. Blocks until
 // the transfer ends; it has no time limit of its own.
 Result<std::string> download(const Request& request);
+// The same with the given libcurl; null answers the sentence of a library that cannot be loaded.
+Result<std::string> download(const Request& request, const CurlLibrary* curl);
 
 }  // namespace nx::pack_download

@@ -15,6 +15,9 @@ namespace text {
 inline constexpr std::string_view kInvalidPack = "The selected quiz pack is invalid.";
 inline constexpr std::string_view kCannotConnect =
     "Could not connect to Noggintrix. Check your internet connection and try again.";
+inline constexpr std::string_view kNoHttpLibrary =
+    "The quiz pack could not be downloaded because the system library libcurl (libcurl.so.4) could not be "
+    "loaded. Install libcurl and restart Noggintrix.";
 inline constexpr std::string_view kUnavailable = "The published quiz file is currently unavailable.";
 inline constexpr std::string_view kNotDownloaded = "The quiz pack could not be downloaded. Please try again.";
 inline constexpr std::string_view kNoChecksum = "The server did not provide a valid package checksum.";
