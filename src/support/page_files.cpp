@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/brotli.hpp"
+#include "support/file_pages.hpp"
 
 namespace nx {
 
@@ -15,7 +16,10 @@ std::optional<PageFileEntry> PageFiles::find(std::string_view key) const {
 Result<std::string> PageFiles::read(std::string_view key) const {
   const auto entry = find(key);
   if (!entry) return fail("no built-in page file at " + std::string(key));
-  return brotli_decompress({blob_ + entry->offset, entry->compressed_size}, entry->size);
+  auto bytes = brotli_decompress({blob_ + entry->offset, entry->compressed_size}, entry->size);
+  // The whole table, not the entry: the kernel maps the pages around each one it reads in.
+  if (!file_backed_.empty()) release_file_pages(file_backed_);
+  return bytes;
 }
 
 }  // namespace nx

@@ -19,14 +19,21 @@ struct PageFileEntry {
   std::uint64_t size;
 };
 
-// Provided by the generated table.
+// Provided by the generated table. The blob is read-only data of the program's file, on pages of
+// its own.
 std::span<const PageFileEntry> page_file_entries();
-const std::uint8_t* page_files_blob();
+std::span<const std::uint8_t> page_files_blob();
 
 class PageFiles {
  public:
   PageFiles(std::span<const PageFileEntry> entries, const std::uint8_t* blob) : entries_(entries), blob_(blob) {}
-  static PageFiles built_in() { return PageFiles(page_file_entries(), page_files_blob()); }
+  // The program's own table, whose pages are given back after each read: a file is read once
+  // per load of the page, and its pages would otherwise stay in the process's memory.
+  static PageFiles built_in() {
+    PageFiles files(page_file_entries(), page_files_blob().data());
+    files.file_backed_ = page_files_blob();
+    return files;
+  }
 
   std::optional<PageFileEntry> find(std::string_view key) const;
   // The decompressed bytes of the entry at key, or an error when the key is unknown.
@@ -36,6 +43,7 @@ class PageFiles {
  private:
   std::span<const PageFileEntry> entries_;
   const std::uint8_t* blob_;
+  std::span<const std::uint8_t> file_backed_;  // empty: the blob is ordinary memory
 };
 
 }  // namespace nx

@@ -1,7 +1,10 @@
 // Start-up arguments, the app-local-data folder and the built-in page files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +15,7 @@
 #include "app/opened_urls.hpp"
 #include "services/page_file_server.hpp"
 #include "support/page_files.hpp"
+#include "support/unique_fd.hpp"
 
 namespace nx {
 namespace {
@@ -110,6 +114,36 @@ TEST(PageFiles, EveryWebFileRoundTripsByteForByte) {
   EXPECT_EQ(*files.read("/assets/fflate.js"),
             read_bytes(std::filesystem::path(NX_SOURCE_DIR) / "node_modules/fflate/umd/index.js"));
   EXPECT_TRUE(std::ranges::is_sorted(files.entries(), {}, &PageFileEntry::key));
+}
+
+// How many pages wholly inside `area` are mapped in this process now (the kernel's page map).
+std::size_t pages_present(std::span<const std::uint8_t> area) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(area.data());
+  const UniqueFd map(::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC));
+  EXPECT_TRUE(map);
+  std::size_t present = 0;
+  for (auto at = (begin + page - 1) / page * page; at + page <= begin + area.size(); at += page) {
+    std::uint64_t bits = 0;
+    EXPECT_EQ(::pread(map.get(), &bits, sizeof bits, static_cast<off_t>(at / page * sizeof bits)), 8);
+    present += bits >> 63;
+  }
+  return present;
+}
+
+TEST(PageFiles, TheTablesPagesAreGivenBackAfterARead) {
+  const auto blob = page_files_blob();
+  const auto page_size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t i = 0; i < blob.size(); i += page_size) (void)*static_cast<const volatile std::uint8_t*>(&blob[i]);
+  EXPECT_GT(pages_present(blob), blob.size() / page_size / 2) << "the pages just touched are not seen as mapped";
+
+  const auto files = PageFiles::built_in();
+  const auto page = files.read("/noggintrix-trivia.html");
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ(pages_present(blob), 0u);
+  EXPECT_EQ(*files.read("/assets/fonts/OFL.txt"),
+            read_bytes(std::filesystem::path(NX_SOURCE_DIR) / "web/assets/fonts/OFL.txt"))
+      << "a file is read again whole from released pages";
 }
 
 // The page's scripts and sheets as the page names them, in order: "<kind> <key>" each, a joined
