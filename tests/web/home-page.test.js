@@ -83,8 +83,10 @@ test("Home's built-in covers come at the size they are drawn; a pack's own cover
     host.writeText('quizzes/films/media/cover.png', '');
     host.writeText('library.json', JSON.stringify(stored));
     const { page, pageErrors, close } = await openMainPage(t, host, {}, { viewport: { width, height: 800 }, deviceScaleFactor });
-    await page.waitForFunction(() => [...document.querySelectorAll('#featuredGridArea .poster-cover-img')].slice(0, 3)
-      .every((img) => img.complete && img.naturalWidth > 0));
+    await page.waitForFunction(() => {
+      const imgs = [...document.querySelectorAll('#featuredGridArea .poster-cover-img')];
+      return imgs.length === 4 && imgs.slice(0, 3).every((img) => img.complete && img.naturalWidth > 0);
+    });
     const covers = await page.$$eval('#featuredGridArea .poster-cover-img', (imgs) => imgs.map((img) => ({
       file: img.currentSrc.split('/').pop(), drawn: img.getBoundingClientRect().width, srcset: img.hasAttribute('srcset') })));
     const builtIn = covers.slice(0, 3);
