@@ -3,6 +3,8 @@
 //   packs/packages/<folder>.nxquiz          the three built-in packs as package files
 //   web/assets/packs/media/<folder>/...     their covers, pictures and clips (taken from the packages)
 //   web/assets/packs/official-packs.generated.js   their bodies (generated from the packages)
+//   web/assets/packs/covers/cover-<folder>@1x.png  their covers' 1x renders (outside the media
+//                                            folders, which hold only what the packs name)
 //   web/assets/*.png                        logos, mascot, home illustrations (and their 1x renders), fallback covers
 //   icons/...                               installer icons and the host's raw 32x32 window icon
 // Usage: node packs/generate.js [--out DIR]   (DIR defaults to the repository root)
@@ -15,7 +17,7 @@ const { decodePng, buildIco, buildIcns } = require('./lib/icon-files');
 const { buildPackage, readPackage, builtInBody, dataScript } = require('./lib/pack-files');
 const { pictureSvg } = require('./art/question-pictures');
 const { renderClip } = require('./art/clips');
-const { APP_PICTURES, ONE_X_PICTURES, PACK_COVERS, COVER_PIXELS, appIcon } = require('./art/app-pictures');
+const { APP_PICTURES, ONE_X_PICTURES, PACK_COVERS, COVER_PIXELS, COVER_PIXELS_1X, appIcon } = require('./art/app-pictures');
 
 // Listing order of the built-in packs.
 const SOURCES = ['noggintrix-showcase', 'classic-pub-trivia', 'family-fun'].map((f) => require(`./content/${f}`));
@@ -60,6 +62,11 @@ function writePageFiles(out, packages) {
     bodies.push([source.id, builtInBody(quiz, source.folder)]);
   }
   write(path.join(out, 'web', 'assets', 'packs', 'official-packs.generated.js'), dataScript(bodies));
+  const covers = path.join(out, 'web', 'assets', 'packs', 'covers');
+  fs.rmSync(covers, { recursive: true, force: true });
+  for (const { source } of packages) {
+    write(path.join(covers, `cover-${source.folder}@1x.png`), renderPng(PACK_COVERS[source.folder](), COVER_PIXELS_1X.width, COVER_PIXELS_1X.height));
+  }
 }
 
 function writeAppPictures(out) {

@@ -144,7 +144,9 @@ function timelineOf(seen, arrivedMs) {
   const files = [...seen.matchAll(/^trace file (\S+) (\S+) (\S+)$/gm)].map((m) => ({ end: Number(m[2]), uri: m[3] }));
   const lastOf = (test) => Math.max(...files.filter((f) => test(f.uri)).map((f) => f.end));
   if (files.some((f) => /\.(js|css)$/.test(f.uri))) points['scripts and sheets in (host)'] = lastOf((uri) => /\.(js|css)$/.test(uri));
-  if (files.some((f) => f.uri.includes('/packs/media/'))) points['built-in covers in (host)'] = lastOf((uri) => uri.includes('/packs/media/'));
+  // The built-in packs' covers, full or their 1x renders.
+  const isCover = (uri) => uri.includes('/packs/media/') || uri.includes('/packs/covers/');
+  if (files.some((f) => isCover(f.uri))) points['built-in covers in (host)'] = lastOf(isCover);
   points['scripts run (interactive)'] = page.doc.domInteractive;
   points['DOMContentLoaded done'] = page.doc.domContentLoaded;
   points['load event'] = page.doc.load;

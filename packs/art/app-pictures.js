@@ -161,6 +161,10 @@ function magnifier() {
 // covers are drawn on a 960 x 540 plane but rendered at 640 x 360: under half the pixels for the
 // web view to decode at start-up, the same picture.
 const COVER_PIXELS = { width: 640, height: 360 };
+// The covers' 1x renders: a pack card's cover is drawn at most ~385 px wide in a grid of two or three
+// columns (Home, the Library, the studio library); a 1x screen takes these, a 2x screen or a
+// one-column grid the full ones (srcset with widths, assets/js/shell/home.js).
+const COVER_PIXELS_1X = { width: 400, height: 225 };
 
 // A 16:9 cover: gradient ground, some art, and a title band.
 function cover(bg, art, title, subtitle, opts = {}) {
@@ -272,13 +276,18 @@ const APP_PICTURES = {
 // Home draws these at under 0.6 of their size at any window size (the hero's cover fit at up
 // to 0.56, the tiles 0.38, the mascot 0.42, the logo at most 72 px high in the top bar): a 1x
 // screen takes these smaller renders of the same drawing (srcset), a 2x screen the full ones
-// above. Same aspect ratios as the full ones.
+// above. Same aspect ratios as the full ones. The keyword covers' 1x renders follow the covers'
+// own rule (COVER_PIXELS_1X).
 const ONE_X_PICTURES = {
   'logo-dark@1x.png': { draw: logoDark, width: 290, height: 88 },
   'noggy_mascot@1x.png': { draw: mascot, width: 150, height: 170 },
   'hero_3d_illustration@1x.png': { draw: hero, width: 480, height: 336 },
   'bookshelf_3d@1x.png': { draw: bookshelf, width: 200, height: 200 },
   'magnifier_3d@1x.png': { draw: magnifier, width: 200, height: 200 },
+  'cover_music_rewind@1x.png': { draw: coverMusicRewind, ...COVER_PIXELS_1X },
+  'cover_pop_culture@1x.png': { draw: coverPopCulture, ...COVER_PIXELS_1X },
+  'cover_pub_trivia@1x.png': { draw: coverPubTrivia, ...COVER_PIXELS_1X },
+  'cover_science_nature@1x.png': { draw: coverScienceNature, ...COVER_PIXELS_1X },
 };
 
 const PACK_COVERS = {
@@ -287,4 +296,4 @@ const PACK_COVERS = {
   'family-fun': coverFamilyFun,
 };
 
-module.exports = { APP_PICTURES, ONE_X_PICTURES, PACK_COVERS, COVER_PIXELS, appIcon };
+module.exports = { APP_PICTURES, ONE_X_PICTURES, PACK_COVERS, COVER_PIXELS, COVER_PIXELS_1X, appIcon };

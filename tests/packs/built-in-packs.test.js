@@ -169,11 +169,16 @@ test('application pictures exist at sizes that suit their screens', () => {
 
 test('the 1x renders of Home\'s pictures keep the full picture\'s shape at under its size', () => {
   // An srcset candidate of another shape would change the layout of an image sized by one side.
-  for (const name of ['logo-dark', 'noggy_mascot', 'hero_3d_illustration', 'bookshelf_3d', 'magnifier_3d']) {
-    const full = pngSize(fs.readFileSync(path.join(WEB, 'assets', `${name}.png`)));
-    const small = pngSize(fs.readFileSync(path.join(WEB, 'assets', `${name}@1x.png`)));
-    assert.ok(small && small.width < full.width, `${name}@1x.png is ${small && small.width} wide against ${full.width}`);
-    assert.equal(small.width * full.height, full.width * small.height, `${name}@1x.png has the shape of ${name}.png`);
+  const pairs = ['logo-dark', 'noggy_mascot', 'hero_3d_illustration', 'bookshelf_3d', 'magnifier_3d',
+    'cover_music_rewind', 'cover_pop_culture', 'cover_pub_trivia', 'cover_science_nature']
+    .map((name) => [`${name}.png`, `${name}@1x.png`]);
+  // The packs' covers have theirs outside the media folders, which hold only what the packs name.
+  for (const spec of PACKS) pairs.push([`packs/media/${spec.folder}/cover-${spec.folder}.png`, `packs/covers/cover-${spec.folder}@1x.png`]);
+  for (const [fullName, smallName] of pairs) {
+    const full = pngSize(fs.readFileSync(path.join(WEB, 'assets', fullName)));
+    const small = pngSize(fs.readFileSync(path.join(WEB, 'assets', smallName)));
+    assert.ok(small && small.width < full.width, `${smallName} is ${small && small.width} wide against ${full.width}`);
+    assert.equal(small.width * full.height, full.width * small.height, `${smallName} has the shape of ${fullName}`);
   }
 });
 

@@ -15,7 +15,8 @@ const GENERATED = [
   'icons',
   ...['logo-dark', 'logo', 'noggy_mascot', 'hero_3d_illustration', 'bookshelf_3d', 'magnifier_3d',
     'cover_music_rewind', 'cover_pop_culture', 'cover_pub_trivia', 'cover_science_nature',
-    'logo-dark@1x', 'noggy_mascot@1x', 'hero_3d_illustration@1x', 'bookshelf_3d@1x', 'magnifier_3d@1x'].map((n) => `web/assets/${n}.png`),
+    'logo-dark@1x', 'noggy_mascot@1x', 'hero_3d_illustration@1x', 'bookshelf_3d@1x', 'magnifier_3d@1x',
+    'cover_music_rewind@1x', 'cover_pop_culture@1x', 'cover_pub_trivia@1x', 'cover_science_nature@1x'].map((n) => `web/assets/${n}.png`),
 ];
 
 function listFiles(base, rel) {

@@ -210,11 +210,12 @@ async function serveRequest(host, route) {
  * @param {import('./fake-host').FakeHost} host
  * @param {object} [options]
  * @param {Array<string|Function>} [options.initScripts] extra init scripts run after the shim
+ * @param {object} [options.context] the browser context's options (window size, pixel ratio)
  */
 async function launchChromium(host, options = {}) {
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
   try {
-    const context = await browser.newContext();
+    const context = await browser.newContext(options.context || {});
     // Waits end on their event; the limit only stops a hung test. Several pages at once on a
     // loaded machine can take well over Playwright's 30 s to load the main page.
     context.setDefaultTimeout(WAIT_LIMIT_MS);

@@ -100,6 +100,10 @@ test('the body is not drawn before the host has answered: nothing is laid out wi
   answer();
   await env.page.waitForFunction(() => AppRouter.activeScreen === 'home');
   assert.ok(await bodyDrawn(env.page));
+  // The page's own face is in as Home is drawn, although Home shows none of its characters: until
+  // it is, the engine keeps a last-resort font for it at every weight drawn.
+  assert.deepEqual(await env.page.evaluate(() => Array.from(document.fonts, (face) => `${face.family.replace(/"/g, '')} ${face.status}`)),
+    ['Noggintrix Symbols loaded']);
   assert.equal(await env.page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--nx-display-font').trim()),
     '"Noggintrix Symbols", serif');
   assert.deepEqual(env.pageErrors, []);

@@ -19,8 +19,9 @@ function writeStoredPack(host, id, name, theme) {
   return { [id]: { id, ...entry, source: 'local' } };
 }
 
-async function openMainPage(t, host, storage = {}) {
+async function openMainPage(t, host, storage = {}, context = {}) {
   const chrome = await launchChromium(host, {
+    context,
     initScripts: [{ content: `(${(entries) => {
       if (sessionStorage.getItem('seeded')) return;
       sessionStorage.setItem('seeded', '1');
@@ -61,6 +62,43 @@ test('the start-up draws Home and Library and wears the default theme', async (t
   await page.evaluate(() => AppRouter.navigate('home'));
   await page.waitForFunction(() => document.body.dataset.theme === 'noggintrix-classic');
   assert.deepEqual(pageErrors, []);
+});
+
+// Window width, pixel ratio, and the file Home's built-in covers take: their 1x render (400 px
+// wide) wherever a card's cover is drawn at most that wide on a 1x screen, else the full one.
+const COVER_CHOICES = [
+  [1920, 1, '1x', 'three columns, 385 px'],
+  [1280, 1, '1x', 'three columns, 305 px'],
+  [1000, 1, '1x', 'two columns, 329 px'],
+  [800, 1, 'full', 'one column, 548 px'],
+  [1280, 2, 'full', 'a 2x screen'],
+];
+
+test("Home's built-in covers come at the size they are drawn; a pack's own cover is left alone", async (t) => {
+  for (const [width, deviceScaleFactor, expected, layout] of COVER_CHOICES) {
+    const host = new FakeHost();
+    t.after(() => host.cleanup());
+    const stored = writeStoredPack(host, 'films', 'Film Night', 'disco');
+    stored.films.coverImage = 'media/cover.png';
+    host.writeText('quizzes/films/media/cover.png', '');
+    host.writeText('library.json', JSON.stringify(stored));
+    const { page, pageErrors, close } = await openMainPage(t, host, {}, { viewport: { width, height: 800 }, deviceScaleFactor });
+    await page.waitForFunction(() => {
+      const imgs = [...document.querySelectorAll('#featuredGridArea .poster-cover-img')];
+      return imgs.length === 4 && imgs.slice(0, 3).every((img) => img.complete && img.naturalWidth > 0);
+    });
+    const covers = await page.$$eval('#featuredGridArea .poster-cover-img', (imgs) => imgs.map((img) => ({
+      file: img.currentSrc.split('/').pop(), drawn: img.getBoundingClientRect().width, srcset: img.hasAttribute('srcset') })));
+    const builtIn = covers.slice(0, 3);
+    const where = `${width} px at ${deviceScaleFactor}x (${layout})`;
+    assert.deepEqual(builtIn.map((c) => c.file), ['noggintrix-showcase', 'classic-pub-trivia', 'family-fun']
+      .map((folder) => (expected === '1x' ? `cover-${folder}@1x.png` : `cover-${folder}.png`)), where);
+    // The smaller file is never drawn larger than it is.
+    if (expected === '1x') assert.ok(builtIn.every((c) => c.drawn * deviceScaleFactor <= 400), `${where}: ${JSON.stringify(builtIn)}`);
+    assert.equal(covers[3].srcset, false, where);
+    assert.deepEqual(pageErrors, []);
+    await close();
+  }
 });
 
 test('on the real page the star stays on Home and the delete dialog answers only through its buttons', async (t) => {

@@ -382,9 +382,15 @@ test('a road to the setup screen taken before the presenter is in waits for it, 
         title: document.getElementById('setupQuizTitle').textContent,
         // Only the presenter's sheet gives the footer its top line.
         footerLine: getComputedStyle(document.getElementById('navigation')).borderTopStyle,
+        lengths: ['timerSecondsInput', 'splashSecondsInput'].map((id) => {
+          const field = document.getElementById(id);
+          return [field.type, field.min, field.max, field.step, field.value];
+        }),
       }));
       assert.equal(setup.shown, true, road);
       assert.equal(setup.footerLine, 'solid', road);
+      // The two lengths are number fields with their limits by the time the screen shows.
+      assert.deepEqual(setup.lengths, [['number', '5', '300', '1', '30'], ['number', '1', '10', '1', '3']], road);
       if (road !== 'the router') assert.equal(setup.title, await page.evaluate(() => currentQuizName), road);
       // The setup screen's buttons were bound once the presenter came in.
       await page.click('#launchQuizBtn');

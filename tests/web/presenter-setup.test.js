@@ -193,8 +193,16 @@ test('game settings and the two buttons', async (t) => {
   const timer = await timerBox();
   assert.deepEqual([timer.pointer, timer.border], ['auto', 'rgb(59, 130, 246)']);
   assert.deepEqual([timer.place, timer.next], [manual.place, manual.next], 'choosing a mode never moves the layout');
-  assert.deepEqual(await page.evaluate(() => [el.timerSecondsInput.value, el.splashSecondsInput.value]), ['30', '3']);
+  const lengths = () => page.evaluate(() => [el.timerSecondsInput.value, el.splashSecondsInput.value]);
+  assert.deepEqual(await lengths(), ['30', '3']);
+  // Number fields: the arrow keys step them, never past their limits.
+  await page.focus('#timerSecondsInput');
+  await page.keyboard.press('ArrowUp');
+  await page.fill('#splashSecondsInput', '10');
+  await page.keyboard.press('ArrowUp');
+  assert.deepEqual(await lengths(), ['31', '10']);
   await page.fill('#timerSecondsInput', '45');
+  assert.deepEqual(await page.evaluate(() => [SetupScreen.timerSeconds(), SetupScreen.splashSeconds()]), [45, 10]);
   await page.check('input[name="progressionMode"][value="manual"]');
   assert.equal((await timerBox()).pointer, 'none');
 

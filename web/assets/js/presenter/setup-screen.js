@@ -5,7 +5,9 @@
 //
 // The two countdown lengths are whole seconds read when a countdown starts; an empty field, 0 or
 // text gives the default, and a value outside the field's range is brought into it (a typed -20
-// would otherwise end a countdown at once, and 1e9 would never end one).
+// would otherwise end a countdown at once, and 1e9 would never end one). The markup holds the two
+// as text fields and `bind` makes them number fields: a number field sets up the engine's number
+// formatting (ICU, ~1.5 MB) as soon as it is parsed, and the screen is a late one.
 //
 // Page-wide name: SetupScreen (bind, unbind, progressionMode, timerSeconds, splashSeconds).
 
@@ -74,6 +76,10 @@ var SetupScreen = (function () {
     Promise.resolve().then(updateTheme).catch((err) => console.error('updateTheme failed:', err));
   }
 
+  function lengthFields() {
+    return el ? [el.timerSecondsInput, el.splashSecondsInput].filter(Boolean) : [];
+  }
+
   const clicks = [
     ['launchQuizBtn', launchQuiz],
     ['printSheetsBtn', printSheets],
@@ -84,6 +90,7 @@ var SetupScreen = (function () {
     timerSeconds,
     splashSeconds,
     bind() {
+      for (const input of lengthFields()) input.type = 'number';
       for (const [id, handler] of clicks) if (el[id]) el[id].addEventListener('click', handler);
       for (const input of progressionInputs()) input.addEventListener('change', syncTimerBox);
       if (el.themeSelect) el.themeSelect.addEventListener('change', onThemeChoice);

@@ -7,6 +7,9 @@
 // A family the sheets bring themselves (`@font-face`) is never asked about and always stays.
 // The body is not drawn until then (the root's `nx-starting` class): a drawing with the whole
 // stacks would be thrown away by the trim, and costs about what the trim saves.
+// The sheets' own faces are loaded in the same wait: while a face of a stack is not loaded, the
+// engine holds its last-resort font (here DejaVu Serif, regular and bold) for every weight drawn,
+// two font files mapped for nothing.
 //
 // Page-wide name: FontStacks (familiesOf, trimStack, whenSettled).
 
@@ -127,11 +130,19 @@ var FontStacks = (function () {
     }
   }
 
+  /** Loads every face the sheets bring (whatever its range); a face that fails is left to the engine. */
+  function loadOwnFaces() {
+    if (typeof document === 'undefined' || !document.fonts) return Promise.resolve();
+    return Promise.all(Array.from(document.fonts, (face) => face.load().catch(() => {})));
+  }
+
   let trimmed = null;
 
-  /** Asks the host once; resolves when the stacks are trimmed, or left whole on any failure. */
+  /** Asks the host once; resolves when the stacks are trimmed, or left whole on any failure, and the
+   * sheets' own faces are in. */
   function whenTrimmed() {
     if (!trimmed) {
+      const ownFaces = loadOwnFaces();
       trimmed = Promise.resolve().then(async () => {
         const host = window.nxHost;
         const { stacks, own } = pageStacks();
@@ -144,7 +155,7 @@ var FontStacks = (function () {
         if (missing.size > 0) trimSheets(stacks, missing);
       }).catch((err) => {
         console.warn('The font stacks stay whole:', err);
-      });
+      }).then(() => ownFaces);
     }
     return trimmed;
   }

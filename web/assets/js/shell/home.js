@@ -14,6 +14,26 @@ const POSTER_ART_RULES = Object.freeze([
   { art: 'assets/cover_pub_trivia.png', name: ['pub', 'trivia'], id: ['pub', 'general'] },
 ]);
 
+// The built-in covers' 1x renders (packs/generate.js), offered by width with the drawn width of a
+// card's cover: a 1x screen decodes 400 x 225 instead of 640 x 360 for the two- and three-column
+// grids, a 2x screen and a wide single column still take the full file. A pack's own files are
+// never given one.
+const POSTER_ONE_X_COVERS = Object.freeze({
+  'assets/cover_pop_culture.png': 'assets/cover_pop_culture@1x.png',
+  'assets/cover_music_rewind.png': 'assets/cover_music_rewind@1x.png',
+  'assets/cover_science_nature.png': 'assets/cover_science_nature@1x.png',
+  'assets/cover_pub_trivia.png': 'assets/cover_pub_trivia@1x.png',
+  'assets/packs/media/noggintrix-showcase/cover-noggintrix-showcase.png': 'assets/packs/covers/cover-noggintrix-showcase@1x.png',
+  'assets/packs/media/classic-pub-trivia/cover-classic-pub-trivia.png': 'assets/packs/covers/cover-classic-pub-trivia@1x.png',
+  'assets/packs/media/family-fun/cover-family-fun.png': 'assets/packs/covers/cover-family-fun@1x.png',
+});
+const POSTER_COVER_WIDTHS = { oneX: 400, full: 640 };
+// A card's cover width in the poster grids (assets/css/home.css, shell.css): the window less the
+// sidebar, the content padding, the column gaps and the card's border, over one, two or three
+// columns; the screen is at most 1200 px wide.
+const POSTER_COVER_SIZES = '(max-width: 850px) calc(100vw - 252px), (max-width: 1100px) calc(50vw - 171px), '
+  + '(max-width: 1519px) calc(33.34vw - 121px), 385px';
+
 const POSTER_MEDIA_PREFIX = 'media/';
 const POSTER_ASSETS_PREFIX = 'assets/';
 const POSTER_DATA_IMAGE_PREFIX = 'data:image/';
@@ -140,6 +160,16 @@ function posterElement(tag, className, text) {
   return node;
 }
 
+/** Points a card's cover picture at `url`, offering a built-in cover's 1x render by width. */
+function setPosterCoverPicture(img, url) {
+  const oneX = Object.prototype.hasOwnProperty.call(POSTER_ONE_X_COVERS, url) ? POSTER_ONE_X_COVERS[url] : null;
+  if (oneX) {
+    img.setAttribute('sizes', POSTER_COVER_SIZES);
+    img.setAttribute('srcset', `${oneX} ${POSTER_COVER_WIDTHS.oneX}w, ${url} ${POSTER_COVER_WIDTHS.full}w`);
+  }
+  img.setAttribute('src', url);
+}
+
 /** The 16:9 cover box with its picture (or the empty gradient box) and the badges. */
 function buildPosterCover(quiz) {
   const box = posterElement('div', 'poster-cover-container');
@@ -150,7 +180,7 @@ function buildPosterCover(quiz) {
     img.setAttribute('loading', 'lazy');
     img.setAttribute('decoding', 'async');
     img.setAttribute('alt', posterText(quiz.name));
-    img.setAttribute('src', url);
+    setPosterCoverPicture(img, url);
     box.appendChild(img);
   } else {
     box.classList.add('no-cover');
@@ -545,7 +575,8 @@ function warmBuiltInCovers() {
     if (!url) continue;
     const img = new Image();
     img.decoding = 'async';
-    img.src = url;
+    // The same choice of file as the cards will make.
+    setPosterCoverPicture(img, url);
     img.decode().catch(() => {});
     warmedCovers.push(img);
   }
