@@ -19,17 +19,22 @@ bool is_symbol_plane_character(char32_t c) { return c >= 0x1F000 && c <= 0x1FAFF
 std::size_t decode(std::string_view text, std::size_t at, char32_t& c) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
   const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, smallest = 0x10000;
-  } else {
-    return 0;
+  // Each form's length, the bits its lead byte carries, and the least character it may encode.
+  struct Form {
+    std::uint8_t first, last;
+    std::size_t length;
+    std::uint8_t bits;
+    char32_t smallest;
+  };
+  constexpr Form kForms[] = {{0xC2, 0xDF, 2, 0x1F, 0x80}, {0xE0, 0xEF, 3, 0x0F, 0x800}, {0xF0, 0xF4, 4, 0x07, 0x10000}};
+  const Form* form = nullptr;
+  for (const Form& candidate : kForms) {
+    if (lead >= candidate.first && lead <= candidate.last) form = &candidate;
   }
+  if (!form) return 0;
+  const std::size_t length = form->length;
+  const char32_t smallest = form->smallest;
+  c = lead & form->bits;
   if (at + length > text.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) return 0;
