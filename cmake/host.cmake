@@ -39,7 +39,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," NX_ICON_BYTES "${NX_ICON_HEX}
 configure_file(src/app/default_window_icon.cpp.in ${NX_GEN}/app/default_window_icon.cpp @ONLY)
 
 # --- page-file table ----------------------------------------------------------------------
-add_executable(embed_page_files tools/embed_page_files.cpp tools/join_page_files.cpp)
+add_executable(embed_page_files tools/embed_page_files.cpp tools/join_page_files.cpp tools/ascii_script.cpp)
 target_link_libraries(embed_page_files PRIVATE PkgConfig::BROTLI)
 target_compile_options(embed_page_files PRIVATE ${NX_WARNINGS})
 
@@ -95,7 +95,7 @@ target_compile_options(noggintrix PRIVATE ${NX_WARNINGS})
 find_package(GTest REQUIRED)
 file(GLOB NX_HOST_TESTS CONFIGURE_DEPENDS tests/host/*.cpp)
 if(NX_HOST_TESTS)
-  add_executable(host_tests ${NX_HOST_TESTS} tools/join_page_files.cpp)
+  add_executable(host_tests ${NX_HOST_TESTS} tools/join_page_files.cpp tools/ascii_script.cpp)
   target_include_directories(host_tests PRIVATE tools)
   target_link_libraries(host_tests PRIVATE nx_core nx_page_files GTest::gtest_main GTest::gmock)
   target_compile_options(host_tests PRIVATE ${NX_WARNINGS})

@@ -1,5 +1,7 @@
 #include "join_page_files.hpp"
 
+#include "ascii_script.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <regex>
@@ -96,12 +98,16 @@ std::optional<Element> joinable(const std::smatch& match, std::string_view folde
 }
 
 // One file of the run's texts, each headed by the key it came from. A script's text ends with a
-// line break and an empty statement, so no line comment or missing semicolon reaches the next.
+// line break and an empty statement, so no line comment or missing semicolon reaches the next;
+// it is written in ASCII where that keeps its meaning (ascii_script.hpp).
 std::string joined_text(const std::vector<Element>& run) {
   std::string text;
   for (const auto& element : run) {
-    text += "/* " + element.key + " */\n" + element.text;
-    text += element.kind == Kind::sheet ? "\n" : "\n;\n";
+    if (element.kind == Kind::sheet) {
+      text += "/* " + element.key + " */\n" + element.text + "\n";
+      continue;
+    }
+    text += "/* " + element.key + " */\n" + ascii_script(element.text).value_or(element.text) + "\n;\n";
   }
   return text;
 }

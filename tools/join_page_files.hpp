@@ -1,5 +1,6 @@
 // Build step of the page-file embedder: each run of adjacent page scripts (or style sheets) of a
-// page becomes one page file, their texts joined in the page's own order and otherwise unchanged,
+// page becomes one page file, their texts joined in the page's own order and otherwise unchanged
+// (a script's characters past ASCII written as escapes of the same characters, ascii_script.hpp),
 // so the page asks for a few files instead of dozens. The sources stay in the table as they are.
 #pragma once
 

@@ -13,6 +13,7 @@
 
 #include "app/app_local_data.hpp"
 #include "app/opened_urls.hpp"
+#include "ascii_script.hpp"
 #include "services/page_file_server.hpp"
 #include "support/page_files.hpp"
 #include "support/unique_fd.hpp"
@@ -174,7 +175,7 @@ PageElements page_elements(const std::string& html, const PageFiles& files) {
     const auto joined = files.read(key);
     EXPECT_TRUE(joined) << key;
     if (!joined) continue;
-    // Each file's text follows its header line, unchanged.
+    // Each file's text follows its header line, unchanged (a script in its ASCII form).
     for (std::size_t line = 0; line < joined->size();) {
       const std::size_t end = std::min(joined->find('\n', line), joined->size());
       std::smatch h;
@@ -183,7 +184,8 @@ PageElements page_elements(const std::string& html, const PageFiles& files) {
       if (!std::regex_match(text_line, h, header)) continue;
       const std::string part = h[1];
       found.names.push_back(kind + " " + part);
-      const auto text = files.read(part);
+      auto text = files.read(part);
+      if (text && kind != "sheet") text = nx::tools::ascii_script(*text).value_or(*text);
       const bool same = text && joined->compare(line, text->size(), *text) == 0;
       EXPECT_TRUE(same) << part << " in " << key;
       if (same) line += text->size();

@@ -21,6 +21,9 @@ const std::map<std::string, std::string, std::less<>> kFiles = {
     {"/other/picture.css", "p { background: url(y.png) }"},
     {"/css/imports.css", "@import \"one.css\";"},
     {"/css/charset.css", "@charset \"utf-8\"; p { margin: 0 }"},
+    {"/js/label.js", "l = 'Loading\xE2\x80\xA6';"},
+    {"/js/spaced.js", "let\xC2\xA0y = '\xC3\xA9';"},
+    {"/css/dash.css", "p::after { content: '\xE2\x80\x94' }"},
 };
 
 JoinedPage join(std::string_view html, std::string_view page_key = "/page.html") {
@@ -93,6 +96,15 @@ TEST(JoinPageFiles, SheetsWithAddressesAreJoinedOnlyInTheirOwnFolder) {
   EXPECT_EQ(split.html, sheet("css/page.joined-1.css") + sheet("other/page.joined-2.css"));
   ASSERT_EQ(split.files.size(), 2u);
   EXPECT_EQ(split.files[1].text, "/* /other/picture.css */\np { background: url(y.png) }\n/* /css/one.css */\nbody { color: red }\n");
+}
+
+TEST(JoinPageFiles, JoinedScriptsAreWrittenInAsciiWhereTheirMeaningStays) {
+  const auto joined = join("<script src=\"js/label.js\"></script><script src=\"js/spaced.js\"></script>" +
+                           sheet("css/dash.css") + sheet("css/one.css"));
+  ASSERT_EQ(joined.files.size(), 2u);
+  EXPECT_EQ(joined.files[0].text,
+            "/* /js/label.js */\nl = 'Loading\\u2026';\n;\n/* /js/spaced.js */\nlet\xC2\xA0y = '\xC3\xA9';\n;\n");
+  EXPECT_EQ(joined.files[1].text, "/* /css/dash.css */\np::after { content: '\xE2\x80\x94' }\n/* /css/one.css */\nbody { color: red }\n");
 }
 
 TEST(JoinPageFiles, SheetsThatMustLeadAFileStayAndKeysFollowThePageFolder) {
